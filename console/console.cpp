@@ -1,0 +1,356 @@
+// The console's state and every operation on it. All of it is fixed-size module state: the grid
+// lives here, and the host only ever sees it through host::present.
+#include "console/console.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "console/host.hpp"
+#include "console/real_format.hpp"
+
+namespace console {
+namespace {
+
+using screen::Cursor;
+using screen::CursorShape;
+using screen::ScreenImage;
+
+constexpr std::uint8_t start_attribute = 0x07;  // light grey on black: no screen to inherit from
+constexpr int max_cursor_row = 28;
+
+struct KeyQueue {
+    std::array<KeyStroke, key_queue_capacity> slots{};
+    int head = 0;
+    int count = 0;
+
+    void push(KeyStroke key) {
+        if (count == key_queue_capacity) return;  // a full buffer drops the keystroke, as the PC's
+        slots[static_cast<std::size_t>((head + count) % key_queue_capacity)] = key;
+        ++count;
+    }
+    KeyStroke pop() {
+        KeyStroke key = slots[static_cast<std::size_t>(head)];
+        head = (head + 1) % key_queue_capacity;
+        --count;
+        return key;
+    }
+    void clear() { head = count = 0; }
+};
+
+struct State {
+    ScreenImage grid{};
+    Cursor cursor{};
+    std::uint8_t text_attribute = start_attribute;
+    KeyQueue keys{};
+    std::uint8_t pending_second_code = 0;
+    bool break_requested = false;
+    std::uint8_t pending_io_error = 0;
+};
+
+State state;
+
+// Pulls whatever the host has decoded into the queue; a Ctrl+Break empties the queue and leaves
+// the keystroke 0/0 in it.
+void note_break() {
+    if (host::take_break()) {
+        state.break_requested = true;
+        state.keys.clear();
+        state.keys.push(KeyStroke{0, 0});
+    }
+}
+
+void take_host_input() {
+    note_break();
+    for (host::Input input = host::poll_input(); input.kind == host::Input::keystroke;
+         input = host::poll_input()) {
+        state.keys.push(input.key);
+    }
+}
+
+void scroll_up() {
+    std::memmove(state.grid.data(), state.grid.data() + screen::columns * 2,
+                 screen::image_bytes - screen::columns * 2);
+    for (int column = 1; column <= screen::columns; ++column) {
+        const std::size_t at = screen::cell_offset(column, screen::rows);
+        state.grid[at] = ' ';
+        state.grid[at + 1] = state.text_attribute;
+    }
+}
+
+void line_feed() {
+    if (state.cursor.row == screen::rows) {
+        scroll_up();
+    } else {
+        ++state.cursor.row;
+    }
+}
+
+// One byte of console output by the output rules; no break test, no silence test.
+void store_console_byte(std::uint8_t c) {
+    switch (c) {
+        case 7:
+            host::bell();
+            return;
+        case 8:
+            if (state.cursor.column > 1) --state.cursor.column;
+            return;
+        case 10:
+            line_feed();
+            return;
+        case 13:
+            state.cursor.column = 1;
+            return;
+        default:
+            break;
+    }
+    if (state.cursor.row <= screen::rows) {
+        const std::size_t at = screen::cell_offset(state.cursor.column, state.cursor.row);
+        state.grid[at] = c;
+        state.grid[at + 1] = state.text_attribute;
+    }
+    if (state.cursor.column < screen::columns) {
+        ++state.cursor.column;
+    } else {
+        state.cursor.column = 1;
+        line_feed();
+    }
+}
+
+
+[[noreturn]] void end_with_break() {
+    state.break_requested = false;
+    state.keys.clear();
+    // ^C is written even while a file error silences console output.
+    const std::uint8_t saved = state.pending_io_error;
+    state.pending_io_error = 0;
+    for (const char c : std::string_view("^C\r\n")) {
+        store_console_byte(static_cast<std::uint8_t>(c));
+    }
+    state.pending_io_error = saved;
+    end_program(255);
+}
+
+// The test that ends every console write and every read_key.
+void act_on_break() {
+    note_break();
+    if (state.break_requested) end_with_break();
+}
+
+}  // namespace
+
+namespace {
+
+void write_bytes(std::string_view text) {
+    if (state.pending_io_error == 0) {
+        for (const char c : text) store_console_byte(static_cast<std::uint8_t>(c));
+    }
+    act_on_break();
+}
+
+}  // namespace
+
+void start() {
+    state.text_attribute = start_attribute;
+    state.keys.clear();
+    state.pending_second_code = 0;
+    state.break_requested = false;
+    state.pending_io_error = 0;
+}
+
+void reset_state() { state = State{}; }
+
+void put_screen(const ScreenImage& image) { state.grid = image; }
+
+void clear_screen_memory() { state.grid.fill(0); }
+
+void put_text_at(std::uint8_t column, std::uint8_t row, std::uint8_t attribute, std::string_view text) {
+    // Column and row are taken less one as unsigned bytes: nothing is clamped.
+    const std::size_t start =
+        (static_cast<std::size_t>(static_cast<std::uint8_t>(row - 1)) * screen::columns +
+         static_cast<std::uint8_t>(column - 1)) * 2;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::size_t at = start + 2 * i;
+        if (at >= screen::image_bytes) break;  // cells past the screen are not written
+        state.grid[at] = static_cast<std::uint8_t>(text[i]);
+        state.grid[at + 1] = attribute;
+    }
+}
+
+void move_cursor(std::int8_t column, std::int8_t row) {
+    state.cursor.column = std::clamp<int>(column, 1, screen::columns);
+    state.cursor.row = std::clamp<int>(row, 1, max_cursor_row);
+}
+
+void hide_cursor() { state.cursor.shape = CursorShape::hidden; }
+
+void show_cursor() { state.cursor.shape = CursorShape::underline; }
+
+void set_text_colour(std::uint8_t colour) {
+    if ((colour & 0xF0) != 0) colour = static_cast<std::uint8_t>((colour & 0x0F) | 0x80);
+    state.text_attribute = static_cast<std::uint8_t>((state.text_attribute & 0x70) | colour);
+}
+
+void write_text(std::string_view text) { write_bytes(text); }
+
+void write_char(std::uint8_t character) {
+    const char c = static_cast<char>(character);
+    write_bytes(std::string_view(&c, 1));
+}
+
+void write_number(std::int32_t value, std::int16_t width) {
+    std::array<char, 16> digits{};
+    std::size_t n = 0;
+    std::int64_t magnitude = value < 0 ? -static_cast<std::int64_t>(value) : value;
+    do {
+        digits[n++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0) digits[n++] = '-';
+    std::array<char, 300> text{};
+    std::size_t length = 0;
+    for (int pad = width - static_cast<int>(n); pad > 0 && length < 255; --pad) text[length++] = ' ';
+    while (n > 0) text[length++] = digits[--n];
+    write_bytes(std::string_view(text.data(), length));
+}
+
+void write_real(real::Real value, std::int16_t width, std::int16_t decimals) {
+    real::FormattedReal text = real::format(value, width, decimals);
+    write_bytes(text.view());
+}
+
+void write_line() { write_bytes("\r\n"); }
+
+void write_centered_line(std::string_view text, std::uint8_t row) {
+    if (text.size() > 255) text = text.substr(0, 255);
+    const auto column = static_cast<std::int16_t>(41 - static_cast<std::int16_t>(text.size() / 2));
+    move_cursor(static_cast<std::int8_t>(column), static_cast<std::int8_t>(row));
+    write_text(text);
+    write_line();
+}
+
+void clear_window() {
+    for (std::size_t at = 0; at < screen::image_bytes; at += 2) {
+        state.grid[at] = ' ';
+        state.grid[at + 1] = state.text_attribute;
+    }
+    state.cursor.column = 1;
+    state.cursor.row = 1;
+}
+
+std::uint8_t read_key() {
+    std::uint8_t result = 0;
+    if (state.pending_second_code != 0) {
+        result = state.pending_second_code;
+        state.pending_second_code = 0;
+    } else {
+        take_host_input();
+        while (state.keys.count == 0) {
+            wait_for_input();
+            take_host_input();
+        }
+        const KeyStroke key = state.keys.pop();
+        if (key.code != 0) {
+            result = key.code;
+        } else if (key.second != 0) {
+            result = 0;
+            state.pending_second_code = key.second;
+        } else {
+            result = 3;
+        }
+    }
+    act_on_break();
+    return result;
+}
+
+bool key_waiting() {
+    take_host_input();
+    return state.pending_second_code != 0 || state.keys.count != 0;
+}
+
+void flush_keys() {
+    take_host_input();
+    state.keys.clear();
+}
+
+void wait_for_input() {
+    present();
+    host::wait_until(host::forever, true);
+}
+
+void delay_ms(std::uint16_t milliseconds) {
+    if (milliseconds == 0) return;
+    const host::Micros start = host::now();
+    present();
+    host::wait_until(start + static_cast<host::Micros>(milliseconds) * 1000, false);
+}
+
+void end_program(std::uint8_t exit_code) {
+    present();
+    host::exit_process(exit_code);
+}
+
+void check_io(std::source_location where) {
+    if (state.pending_io_error != 0) stop_with_error(state.pending_io_error, where);
+}
+
+namespace {
+
+// A fixed four-digit pair for each checking place: the file's name folded to 16 bits, then the line.
+std::uint16_t file_code(const char* path) {
+    const char* name = path;
+    for (const char* p = path; *p != '\0'; ++p) {
+        if (*p == '/') name = p + 1;
+    }
+    std::uint32_t hash = 2166136261U;
+    for (const char* p = name; *p != '\0'; ++p) {
+        hash = (hash ^ static_cast<std::uint8_t>(*p)) * 16777619U;
+    }
+    return static_cast<std::uint16_t>(hash ^ (hash >> 16));
+}
+
+void put_hex4(char* out, std::uint16_t value) {
+    constexpr std::string_view digits = "0123456789ABCDEF";
+    for (int i = 3; i >= 0; --i) {
+        out[i] = digits[value & 0xF];
+        value = static_cast<std::uint16_t>(value >> 4);
+    }
+}
+
+}  // namespace
+
+void stop_with_error(std::uint8_t error, std::source_location where) {
+    // "Runtime error NNN at SSSS:OOOO." CR LF
+    std::array<char, 40> message{};
+    std::size_t n = 0;
+    for (const char c : std::string_view("Runtime error ")) message[n++] = c;
+    message[n++] = static_cast<char>('0' + error / 100);
+    message[n++] = static_cast<char>('0' + error / 10 % 10);
+    message[n++] = static_cast<char>('0' + error % 10);
+    for (const char c : std::string_view(" at ")) message[n++] = c;
+    put_hex4(&message[n], file_code(where.file_name()));
+    n += 4;
+    message[n++] = ':';
+    put_hex4(&message[n], static_cast<std::uint16_t>(where.line()));
+    n += 4;
+    message[n++] = '.';
+    message[n++] = '\r';
+    message[n++] = '\n';
+    present();
+    host::write_stdout(std::string_view(message.data(), n));
+    host::exit_process(error);
+}
+
+void set_io_error(std::uint8_t error) { state.pending_io_error = error; }
+
+std::uint8_t pending_io_error() { return state.pending_io_error; }
+
+void present() { host::present(state.grid, state.cursor); }
+
+const ScreenImage& grid() { return state.grid; }
+screen::Cursor cursor() { return state.cursor; }
+std::uint8_t text_attribute() { return state.text_attribute; }
+std::uint8_t pending_second_code() { return state.pending_second_code; }
+int queued_keys() { return state.keys.count; }
+
+}  // namespace console

@@ -1,0 +1,73 @@
+#pragma once
+// The text console: one 80x25 cell grid, a cursor, the colour for console output, the keyboard
+// queue, pauses, and the ways the run ends. Direct operations store cells and touch neither the
+// cursor nor the colour; console operations write at the cursor in `text_attribute`, wrap after
+// column 80 and scroll after row 25.
+#include <cstdint>
+#include <source_location>
+#include <string_view>
+
+#include "console/real.hpp"
+#include "console/screen.hpp"
+
+namespace console {
+
+// Sets the console up as the program starts: whole-screen window, `text_attribute` 07h, no
+// pending key, break or file error. The grid and cursor are left as they are.
+void start();
+// Everything back to the state of a freshly loaded program (grid zero, cursor 1,1 at its start-up
+// shape); for running the program more than once in one process.
+void reset_state();
+
+// Direct screen operations.
+void put_screen(const screen::ScreenImage& image);
+void clear_screen_memory();
+void put_text_at(std::uint8_t column, std::uint8_t row, std::uint8_t attribute, std::string_view text);
+
+// Cursor.
+void move_cursor(std::int8_t column, std::int8_t row);
+void hide_cursor();
+void show_cursor();
+
+// Console output.
+void set_text_colour(std::uint8_t colour);
+void write_text(std::string_view text);
+void write_char(std::uint8_t character);
+void write_number(std::int32_t value, std::int16_t width);
+void write_real(real::Real value, std::int16_t width, std::int16_t decimals);
+void write_line();
+void write_centered_line(std::string_view text, std::uint8_t row);
+void clear_window();
+
+// Keyboard.
+std::uint8_t read_key();
+bool key_waiting();
+void flush_keys();
+// Presents the grid and blocks until input may have arrived; for loops that wait on key_waiting.
+void wait_for_input();
+
+// Timing and the end of the run.
+void delay_ms(std::uint16_t milliseconds);
+[[noreturn]] void end_program(std::uint8_t exit_code);
+// Ends the run through stop_with_error when a file error is pending. The location printed in the
+// message is fixed for each place that checks.
+void check_io(std::source_location where = std::source_location::current());
+[[noreturn]] void stop_with_error(std::uint8_t error,
+                                  std::source_location where = std::source_location::current());
+
+// The last failed file operation's error number; 0 when none. Set only by the file layer.
+void set_io_error(std::uint8_t error);
+std::uint8_t pending_io_error();
+
+// Shows the grid now; the console does this itself before every pause and every wait for a key.
+void present();
+
+// Read-only views for the program's own drawing code and for tests.
+const screen::ScreenImage& grid();
+screen::Cursor cursor();
+std::uint8_t text_attribute();
+std::uint8_t pending_second_code();
+int queued_keys();
+inline constexpr int key_queue_capacity = 15;
+
+}  // namespace console

@@ -1,0 +1,85 @@
+#include "shell/shell.hpp"
+
+#include "catalog/catalog.hpp"
+#include "catalog_tail.hpp"  // generated from the catalog text
+#include "catalog/files.hpp"
+#include "console/console.hpp"
+#include "content/content.hpp"
+#include "menus/menus.hpp"
+#include "shell/navigation.hpp"
+#include "viewer/viewer.hpp"
+
+namespace shell {
+namespace {
+
+constexpr std::uint8_t key_esc = 27;
+constexpr std::uint8_t exit_item = 7;
+
+void start_up() {
+    console::start();
+    console::hide_cursor();
+    console::clear_screen_memory();
+    console::put_screen(content::intro_screen());
+    catalog::extract_catalog(catalog::catalog_file_name, catalog::tail_length);
+    files::bind(navigation::state.catalog_file, catalog::catalog_file_name);
+    console::delay_ms(intro_pause_ms);  // keys typed now stay queued for the main menu
+}
+
+[[noreturn]] void shut_down() {
+    console::clear_screen_memory();
+    console::put_screen(content::closing_screen());
+    files::erase(navigation::state.catalog_file);
+    console::check_io();
+    console::show_cursor();
+    console::move_cursor(1, 23);
+    console::end_program(0);
+}
+
+// One visit to a section: its list, and the viewer for each entry opened from it.
+void visit_section(const SectionRow& section) {
+    auto& nav = navigation::state;
+    nav.section_key = section.key;
+    nav.entry_count = section.entry_count;
+    catalog::load_section_list();
+    for (;;) {
+        menus::run_section_list();
+        if (nav.last_key == key_esc) return;
+        catalog::load_entry_details();
+        console::clear_screen_memory();
+        viewer::view_article(nav.entry_line_count, ShortString<255>(nav.section_key.view()),
+                             ShortString<255>(nav.entry_title.view()), ShortString<255>(nav.entry_author.view()),
+                             nav.chosen_item);
+        console::put_screen(content::list_screen());
+        // The viewer leaves last_key alone, so it still holds the list's Enter.
+        if (nav.last_key == key_esc) return;
+    }
+}
+
+}  // namespace
+
+void run_program() {
+    auto& nav = navigation::state;
+    start_up();
+    for (;;) {
+        console::clear_screen_memory();
+        console::put_screen(content::menu_screen());
+        menus::run_main_menu();
+        if (nav.last_key == key_esc) break;
+        console::clear_screen_memory();
+        console::put_screen(content::list_screen());
+        nav.list_selection = 1;
+        if (nav.chosen_item == exit_item || nav.chosen_item < 1 || nav.chosen_item > section_table.size()) break;
+        visit_section(section_table[nav.chosen_item - 1U]);
+        console::flush_keys();
+    }
+    shut_down();
+}
+
+void reset_all_state() {
+    console::reset_state();
+    navigation::reset_state();
+    menus::reset_state();
+    viewer::reset_state();
+}
+
+}  // namespace shell

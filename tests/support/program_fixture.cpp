@@ -1,0 +1,49 @@
+#include "tests/support/program_fixture.hpp"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "tests/support/scripted_host.hpp"
+
+namespace {
+
+std::string tail_bytes() {
+    const char* binary_dir = std::getenv("ZUD_BINARY_DIR");
+    const std::string path = std::string(binary_dir != nullptr ? binary_dir : ".") + "/generated/tail.bin";
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+void ProgramFixture::SetUp() {
+    previous_directory = std::filesystem::current_path();
+    std::string pattern = (std::filesystem::temp_directory_path() / "zud-test-XXXXXX").string();
+    directory = ::mkdtemp(pattern.data());
+    std::filesystem::current_path(directory);
+    scripted::reset();
+    write_executable();
+}
+
+void ProgramFixture::TearDown() {
+    std::filesystem::current_path(previous_directory);
+    std::error_code ignored;
+    std::filesystem::remove_all(directory, ignored);
+}
+
+void ProgramFixture::write_executable(std::size_t image_bytes) {
+    const std::string tail = tail_bytes();
+    ASSERT_FALSE(tail.empty()) << "generated/tail.bin not found; is ZUD_BINARY_DIR set?";
+    std::ofstream out("Zud-04.Exe", std::ios::binary | std::ios::trunc);
+    out << std::string(image_bytes, '\x90') << tail;
+}
+
+std::string ProgramFixture::read_file(const std::string& name) const {
+    std::ifstream in(directory / name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}

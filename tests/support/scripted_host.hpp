@@ -1,0 +1,62 @@
+#pragma once
+// The scripted host: keystrokes at virtual times, a virtual clock that a pause advances at no cost,
+// every present recorded as a frame, and the program's end handed back to the test.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/host.hpp"
+#include "console/screen.hpp"
+
+namespace scripted {
+
+using host::Micros;
+
+inline constexpr Micros ms(std::uint64_t milliseconds) { return milliseconds * 1000; }
+
+struct Frame {
+    Micros time;
+    screen::ScreenImage grid;
+    screen::Cursor cursor;
+};
+
+// Thrown by host::exit_process.
+struct ProgramExit {
+    std::uint8_t code;
+};
+// Thrown when the program waits for a key that the script does not have.
+struct ScriptExhausted {};
+
+// A fresh host: clock at 0, no keys, no frames, no output.
+void reset();
+
+// Keys, each arriving at a virtual time (keys at 0 were typed before the program started).
+void key(Micros at, std::uint8_t code);                // a key with a character
+void extended_key(Micros at, std::uint8_t second);     // a key without one: 0, then its code
+void ctrl_break(Micros at);
+
+// Named keys, as the PC keyboard gives them.
+inline constexpr std::uint8_t enter = 13;
+inline constexpr std::uint8_t esc = 27;
+inline constexpr std::uint8_t f1 = 59;
+inline constexpr std::uint8_t home = 71;
+inline constexpr std::uint8_t up = 72;
+inline constexpr std::uint8_t page_up = 73;
+inline constexpr std::uint8_t end = 79;
+inline constexpr std::uint8_t down = 80;
+inline constexpr std::uint8_t page_down = 81;
+
+// Keep a copy of the grid at every present (on by default); off keeps only the count.
+void record_frames(bool on);
+const std::vector<Frame>& frames();
+std::size_t present_count();
+std::string_view standard_output();
+Micros now();
+int bells();
+
+// Runs the whole program from a freshly loaded state in the current directory; returns its exit
+// code. Throws ScriptExhausted when the program waits for a key the script lacks.
+int run_program();
+
+}  // namespace scripted
