@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <regex>
 #include <string>
 
@@ -92,6 +93,14 @@ struct Fixture {
     std::unique_ptr<frame_encoder::Output> out = std::make_unique<frame_encoder::Output>();
     vterm::Emulator emulator{80, 25};
 };
+
+}  // namespace
+
+namespace frame_encoder {
+void PrintTo(Colours colours, std::ostream* os) { *os << (colours == Colours::eight ? "eight" : "sixteen"); }
+}  // namespace frame_encoder
+
+namespace {
 
 class EveryPalette : public ::testing::TestWithParam<Colours> {};
 
