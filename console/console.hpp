@@ -12,9 +12,11 @@
 
 namespace console {
 
-// Sets the console up as the program starts: whole-screen window, `text_attribute` 07h, no
-// pending key, break or file error. The grid and cursor are left as they are.
-void start();
+// Sets the console up as the program starts: whole-screen window, no pending key, break or file
+// error, and `text_attribute` from the start-up attribute with its blink bit cleared (there is no
+// screen to inherit one from here, so light grey on black). The grid and cursor stay as they are.
+inline constexpr std::uint8_t start_up_attribute = 0x07;
+void start(std::uint8_t start_attribute = start_up_attribute);
 // Everything back to the state of a freshly loaded program (grid zero, cursor 1,1 at its start-up
 // shape); for running the program more than once in one process.
 void reset_state();
