@@ -176,6 +176,12 @@ void put_text_at(std::uint8_t column, std::uint8_t row, std::uint8_t attribute, 
     }
 }
 
+void put_cells(std::size_t offset, const std::uint8_t* cells, std::size_t byte_count) {
+    if (offset >= screen::image_bytes) return;
+    byte_count = std::min(byte_count, screen::image_bytes - offset);
+    std::memcpy(state.grid.data() + offset, cells, byte_count);
+}
+
 void move_cursor(std::int8_t column, std::int8_t row) {
     state.cursor.column = std::clamp<int>(column, 1, screen::columns);
     state.cursor.row = std::clamp<int>(row, 1, max_cursor_row);

@@ -25,6 +25,9 @@ void reset_state();
 void put_screen(const screen::ScreenImage& image);
 void clear_screen_memory();
 void put_text_at(std::uint8_t column, std::uint8_t row, std::uint8_t attribute, std::string_view text);
+// Copies cell bytes into screen memory from a byte offset on, as one block; nothing past the
+// screen is written.
+void put_cells(std::size_t offset, const std::uint8_t* cells, std::size_t byte_count);
 
 // Cursor.
 void move_cursor(std::int8_t column, std::int8_t row);
