@@ -3,18 +3,18 @@
 // tail is the built catalog.
 //
 //   render_pictures TAIL_BIN FONT_FILE OUTPUT_DIR
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 
-#include "tests/support/scripted_host.hpp"
 #include "tools/pictures/cp437_font.hpp"
 #include "tools/pictures/grid_picture.hpp"
 #include "tools/pictures/png_file.hpp"
+#include "tools/pictures/shot_runner.hpp"
 #include "tools/pictures/shots.hpp"
 
 namespace {
@@ -55,31 +55,6 @@ void write_stand_in_executable(const std::string& tail) {
     if (!out) fail("cannot write the stand-in Zud-04.Exe");
 }
 
-// Runs the program through one key script and returns the frame the shot keeps.
-scripted::Frame run_shot(const pictures::Shot& shot) {
-    scripted::reset();
-    for (std::size_t i = 0; i < shot.key_count; ++i) {
-        const pictures::ScriptedKey& key = shot.keys[i];
-        if (key.extended) {
-            scripted::extended_key(scripted::ms(key.at_ms), key.code);
-        } else {
-            scripted::key(scripted::ms(key.at_ms), key.code);
-        }
-    }
-    try {
-        const int exit_code = scripted::run_program();
-        if (exit_code != 0) fail(std::string(shot.name) + ": the program ended with exit code " + std::to_string(exit_code));
-    } catch (const scripted::ScriptExhausted&) {
-        // The program waits for a key the script does not have: the screen is at rest.
-    }
-    const scripted::Frame* kept = nullptr;
-    for (const scripted::Frame& frame : scripted::frames()) {
-        if (frame.time < scripted::ms(shot.before_ms)) kept = &frame;
-    }
-    if (kept == nullptr) fail(std::string(shot.name) + ": no screen was presented before that moment");
-    return *kept;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -96,7 +71,12 @@ int main(int argc, char** argv) {
     write_stand_in_executable(tail);
 
     for (const pictures::Shot& shot : pictures::all_shots()) {
-        const scripted::Frame frame = run_shot(shot);
+        scripted::Frame frame;
+        try {
+            frame = pictures::run_shot(shot);
+        } catch (const std::runtime_error& error) {
+            fail(error.what());
+        }
         pictures::draw_grid(frame.grid, frame.cursor, font, picture);
         const fs::path file = output / (std::string(shot.name) + ".png");
         if (std::string problem = pictures::write_png(file.string(), picture); !problem.empty()) fail(problem);

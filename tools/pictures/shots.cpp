@@ -1,5 +1,7 @@
 #include "tools/pictures/shots.hpp"
 
+#include "shell/shell.hpp"
+
 namespace pictures {
 namespace {
 
@@ -15,10 +17,16 @@ constexpr std::uint8_t down = 80;
 constexpr std::uint32_t first_key_ms = 9000;
 constexpr std::uint32_t key_spacing_ms = 3000;
 
-// The main menu's item for the art section.
-constexpr int art_item = 5;
-// The articles section, main menu item 2.
-constexpr int articles_item = 2;
+// The main menu's item that opens a section.
+constexpr int menu_item_of(std::string_view section_key) {
+    for (std::size_t i = 0; i < shell::section_table.size(); ++i) {
+        if (shell::section_table[i].key == section_key) return static_cast<int>(i) + 1;
+    }
+    return 0;
+}
+constexpr int articles_item = menu_item_of("arti");
+constexpr int art_item = menu_item_of("asc11");
+static_assert(articles_item != 0 && art_item != 0);
 
 struct Typist {
     Shot shot;
@@ -46,7 +54,7 @@ std::array<Shot, shot_count> make_shots() {
     std::array<Shot, shot_count> shots;
     std::size_t n = 0;
     Shot intro = shot_named("intro").shot;
-    intro.before_ms = 7000;  // the intro pause: the screen with the finished bar
+    intro.before_ms = shell::intro_pause_ms;  // the pause begins on the screen with the finished bar
     shots[n++] = intro;
     shots[n++] = shot_named("main_menu").shot;
     shots[n++] = shot_named("help").press(f1, true).shot;
