@@ -65,13 +65,14 @@ TEST_F(CatalogScenario, TheIntroShowsTheFullBarAndANormalEndDeletesTheCatalog) {
     EXPECT_EQ(row_text(intro, 1, 1, 80), row_text(content::intro_screen(), 1, 1, 80));
 }
 
-// With the real main menu the run ends at its first check, before the Enter is read; here the
-// catalog reader's first check ends it. Either way the copy of zeros stays behind.
-TEST_F(CatalogScenario, WithoutItsExecutableTheRunEndsWith103AndLeavesTheCopy) {
+// Started under another name or from another directory: the main menu's first check ends the run
+// as the intro's pause ends, before any key is read, and the copy of zeros stays behind.
+TEST_F(CatalogScenario, WithoutItsExecutableTheRunEndsWith103AtTheMainMenu) {
     fs::remove("Zud-04.Exe");
     key(ms(8000), enter);
     EXPECT_EQ(run_program(), 103);
     expect_runtime_error("103");
+    EXPECT_EQ(scripted::now(), ms(7000));
     EXPECT_EQ(read_file("Zud4.Dat"), std::string(static_cast<std::size_t>(catalog::tail_length), '\0'));
     // Neither caption nor bar: row 23 is the intro picture's own.
     EXPECT_EQ(row_text(intro_frame().grid, 23, 1, 80), row_text(content::intro_screen(), 23, 1, 80));
