@@ -1,10 +1,11 @@
 # Thin wrapper over CMake. `make run` starts the reader; `make test` runs every test twice:
-# once as built, once under AddressSanitizer and UndefinedBehaviorSanitizer.
+# once as built, once under AddressSanitizer and UndefinedBehaviorSanitizer. `make pictures`
+# renders the reader's screens into docs/pictures.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps run test test-plain test-asan clean
+.PHONY: all deps run test test-plain test-asan pictures clean
 
 all: deps $(BUILD)/Makefile
 	cmake --build $(BUILD) -j $(JOBS)
@@ -29,6 +30,9 @@ test-plain: all
 test-asan: deps $(ASAN_BUILD)/Makefile
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+pictures: all
+	cmake --build $(BUILD) --target pictures
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

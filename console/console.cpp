@@ -16,7 +16,6 @@ using screen::Cursor;
 using screen::CursorShape;
 using screen::ScreenImage;
 
-constexpr std::uint8_t start_attribute = 0x07;  // light grey on black: no screen to inherit from
 constexpr int max_cursor_row = 28;
 
 struct KeyQueue {
@@ -41,7 +40,7 @@ struct KeyQueue {
 struct State {
     ScreenImage grid{};
     Cursor cursor{};
-    std::uint8_t text_attribute = start_attribute;
+    std::uint8_t text_attribute = start_up_attribute;
     KeyQueue keys{};
     std::uint8_t pending_second_code = 0;
     bool break_requested = false;
@@ -150,8 +149,8 @@ void write_bytes(std::string_view text) {
 
 }  // namespace
 
-void start() {
-    state.text_attribute = start_attribute;
+void start(std::uint8_t start_attribute) {
+    state.text_attribute = static_cast<std::uint8_t>(start_attribute & 0x7F);
     state.keys.clear();
     state.pending_second_code = 0;
     state.break_requested = false;
@@ -175,6 +174,12 @@ void put_text_at(std::uint8_t column, std::uint8_t row, std::uint8_t attribute, 
         state.grid[at] = static_cast<std::uint8_t>(text[i]);
         state.grid[at + 1] = attribute;
     }
+}
+
+void put_cells(std::size_t offset, const std::uint8_t* cells, std::size_t byte_count) {
+    if (offset >= screen::image_bytes) return;
+    byte_count = std::min(byte_count, screen::image_bytes - offset);
+    std::memcpy(state.grid.data() + offset, cells, byte_count);
 }
 
 void move_cursor(std::int8_t column, std::int8_t row) {

@@ -12,9 +12,11 @@
 
 namespace console {
 
-// Sets the console up as the program starts: whole-screen window, `text_attribute` 07h, no
-// pending key, break or file error. The grid and cursor are left as they are.
-void start();
+// Sets the console up as the program starts: whole-screen window, no pending key, break or file
+// error, and `text_attribute` from the start-up attribute with its blink bit cleared (there is no
+// screen to inherit one from here, so light grey on black). The grid and cursor stay as they are.
+inline constexpr std::uint8_t start_up_attribute = 0x07;
+void start(std::uint8_t start_attribute = start_up_attribute);
 // Everything back to the state of a freshly loaded program (grid zero, cursor 1,1 at its start-up
 // shape); for running the program more than once in one process.
 void reset_state();
@@ -23,6 +25,9 @@ void reset_state();
 void put_screen(const screen::ScreenImage& image);
 void clear_screen_memory();
 void put_text_at(std::uint8_t column, std::uint8_t row, std::uint8_t attribute, std::string_view text);
+// Copies cell bytes into screen memory from a byte offset on, as one block; nothing past the
+// screen is written.
+void put_cells(std::size_t offset, const std::uint8_t* cells, std::size_t byte_count);
 
 // Cursor.
 void move_cursor(std::int8_t column, std::int8_t row);

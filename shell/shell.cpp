@@ -76,6 +76,8 @@ void run_program() {
 }
 
 void reset_all_state() {
+    // A run ended in the middle of a catalog read leaves the file open: give its descriptor back.
+    if (navigation::state.catalog_file.open) files::close(navigation::state.catalog_file);
     console::reset_state();
     navigation::reset_state();
     menus::reset_state();

@@ -1,6 +1,5 @@
 #include "tests/support/program_fixture.hpp"
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -8,10 +7,9 @@
 
 namespace {
 
+// The tail the build appends to Zud-04.Exe, as the content compiler wrote it.
 std::string tail_bytes() {
-    const char* binary_dir = std::getenv("ZUD_BINARY_DIR");
-    const std::string path = std::string(binary_dir != nullptr ? binary_dir : ".") + "/generated/tail.bin";
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(std::string(ZUD_GENERATED_DIR) + "/tail.bin", std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
@@ -36,7 +34,7 @@ void ProgramFixture::TearDown() {
 
 void ProgramFixture::write_executable(std::size_t image_bytes) {
     const std::string tail = tail_bytes();
-    ASSERT_FALSE(tail.empty()) << "generated/tail.bin not found; is ZUD_BINARY_DIR set?";
+    ASSERT_FALSE(tail.empty()) << "the generated tail.bin is missing";
     std::ofstream out("Zud-04.Exe", std::ios::binary | std::ios::trunc);
     out << std::string(image_bytes, '\x90') << tail;
 }

@@ -2,6 +2,7 @@
 #include "tests/support/scripted_host.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "shell/shell.hpp"
 
@@ -12,6 +13,7 @@ struct Event {
     Micros at;
     bool is_break;
     KeyStroke key;
+    std::function<void()> action;  // set for an action, which is neither key nor break
 };
 
 struct State {
@@ -30,16 +32,26 @@ State state;
 void add(Event event) {
     auto at = std::upper_bound(state.events.begin() + static_cast<std::ptrdiff_t>(state.next), state.events.end(),
                                event.at, [](Micros t, const Event& e) { return t < e.at; });
-    state.events.insert(at, event);
+    state.events.insert(at, std::move(event));
+}
+
+// Carries out the actions that are due and come before the next key or break.
+void run_due_actions() {
+    while (state.next < state.events.size() && state.events[state.next].action &&
+           state.events[state.next].at <= state.clock) {
+        const std::function<void()> what = state.events[state.next++].action;
+        what();
+    }
 }
 
 }  // namespace
 
 void reset() { state = State{}; }
 
-void key(Micros at, std::uint8_t code) { add(Event{at, false, KeyStroke{code, 0}}); }
-void extended_key(Micros at, std::uint8_t second) { add(Event{at, false, KeyStroke{0, second}}); }
-void ctrl_break(Micros at) { add(Event{at, true, KeyStroke{}}); }
+void key(Micros at, std::uint8_t code) { add(Event{at, false, KeyStroke{code, 0}, {}}); }
+void extended_key(Micros at, std::uint8_t second) { add(Event{at, false, KeyStroke{0, second}, {}}); }
+void ctrl_break(Micros at) { add(Event{at, true, KeyStroke{}, {}}); }
+void action(Micros at, std::function<void()> what) { add(Event{at, false, KeyStroke{}, std::move(what)}); }
 
 void record_frames(bool on) { state.recording = on; }
 const std::vector<Frame>& frames() { return state.frames; }
@@ -62,6 +74,7 @@ int run_program() {
 namespace host {
 
 using scripted::state;
+using scripted::run_due_actions;
 
 void start() {}
 
@@ -71,6 +84,7 @@ void present(const screen::ScreenImage& grid, const screen::Cursor& cursor) {
 }
 
 Input poll_input() {
+    run_due_actions();
     if (state.next < state.events.size() && !state.events[state.next].is_break &&
         state.events[state.next].at <= state.clock) {
         return Input{Input::keystroke, state.events[state.next++].key};
@@ -79,6 +93,7 @@ Input poll_input() {
 }
 
 bool take_break() {
+    run_due_actions();
     if (state.next < state.events.size() && state.events[state.next].is_break &&
         state.events[state.next].at <= state.clock) {
         ++state.next;

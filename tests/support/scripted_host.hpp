@@ -2,6 +2,7 @@
 // The scripted host: keystrokes at virtual times, a virtual clock that a pause advances at no cost,
 // every present recorded as a frame, and the program's end handed back to the test.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,9 @@ void reset();
 void key(Micros at, std::uint8_t code);                // a key with a character
 void extended_key(Micros at, std::uint8_t second);     // a key without one: 0, then its code
 void ctrl_break(Micros at);
+// Something done to the world outside the program (a file removed, say) once the virtual clock
+// reaches `at`, in order with the keys: the program notices it at its next look for input.
+void action(Micros at, std::function<void()> what);
 
 // Named keys, as the PC keyboard gives them.
 inline constexpr std::uint8_t enter = 13;

@@ -1,0 +1,83 @@
+// The main menu: seven items, one shown at a time as a label on the track; Up and Down slide the
+// old label off and the new one on, F1 shows the help picture, Enter and Esc leave.
+#include "console/console.hpp"
+#include "content/content.hpp"
+#include "menus/label_slides.hpp"
+#include "menus/menus.hpp"
+#include "shell/navigation.hpp"
+
+namespace menus {
+namespace {
+
+constexpr std::array<std::string_view, 8> item_labels = {
+    "", " intr0 ", "art1cls", "1ntrvws", "rev1ews", "artw0rk", "  bbs  ", "  x1t  ",
+};
+constexpr std::uint8_t item_count = 7;
+
+constexpr std::uint8_t key_enter = 13;
+constexpr std::uint8_t key_esc = 27;
+constexpr std::uint8_t key_f1 = 59;
+constexpr std::uint8_t key_up = 72;
+constexpr std::uint8_t key_down = 80;
+
+enum class Direction : std::uint8_t { none, rightward, leftward };
+
+void slide(Direction direction, SlideMode mode) {
+    if (direction == Direction::rightward) slide_right(mode);
+    if (direction == Direction::leftward) slide_left(mode);
+}
+
+}  // namespace
+
+void show_help() {
+    console::clear_screen_memory();
+    console::put_screen(content::help_screen());
+    while (!console::key_waiting()) console::wait_for_input();
+    console::flush_keys();  // the key that ended the help never reaches the menu
+    console::clear_screen_memory();
+}
+
+void run_main_menu() {
+    auto& nav = navigation::state;
+    std::uint8_t current_item = 1;
+    Direction slide_direction = Direction::none;
+    ShortString<label_length> current_label(item_labels[1]);
+    ShortString<label_length> previous_label(item_labels[1]);
+
+    for (;;) {
+        // Show the label; after the help screen it always comes in from the left.
+        split_label(current_label.view());
+        slide_right(SlideMode::slide_in);
+        for (;;) {
+            console::move_cursor(78, 1);
+            nav.last_key = console::read_key();
+            const std::uint8_t key = nav.last_key;
+            if (key == key_f1) break;
+            if (key != key_enter && key != key_esc && key != key_up && key != key_down) continue;
+            console::flush_keys();
+            if (key == key_down) {
+                slide_direction = Direction::rightward;
+                current_item = current_item == item_count ? 1 : static_cast<std::uint8_t>(current_item + 1);
+            } else if (key == key_up) {
+                slide_direction = Direction::leftward;
+                current_item = current_item == 1 ? item_count : static_cast<std::uint8_t>(current_item - 1);
+            }
+            previous_label = current_label;
+            current_label = item_labels[current_item];
+            split_label(previous_label.view());
+            slide(slide_direction, SlideMode::slide_out);
+            if (key == key_enter || key == key_esc) {
+                nav.chosen_item = current_item;
+                return;
+            }
+            split_label(current_label.view());
+            slide(slide_direction, SlideMode::slide_in);
+        }
+        show_help();
+        console::put_screen(content::menu_screen());
+    }
+}
+
+void reset_state() { reset_slides(); }
+
+}  // namespace menus

@@ -1,0 +1,112 @@
+// The content compiler refuses, with file and line, sources that would break the reader.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void spit(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+// Replaces the first occurrence of `from` in the file.
+void replace_in(const fs::path& path, const std::string& from, const std::string& to) {
+    std::string text = slurp(path);
+    const auto at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from << " not in " << path;
+    text.replace(at, from.size(), to);
+    spit(path, text);
+}
+
+struct Outcome {
+    int status;
+    std::string messages;
+};
+
+Outcome compile(const fs::path& sources, const fs::path& out) {
+    fs::create_directories(out);
+    const std::string command =
+        std::string(ZUD_CONTENTC) + " '" + sources.string() + "' '" + out.string() + "' 2>&1";
+    Outcome run{0, {}};
+    FILE* pipe = ::popen(command.c_str(), "r");
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) run.messages += buffer;
+    run.status = ::pclose(pipe);
+    return run;
+}
+
+class ContentCompiler : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "zud-content-XXXXXX").string();
+        root = ::mkdtemp(pattern.data());
+        fs::copy(ZUD_CONTENT_DIR, root / "content", fs::copy_options::recursive);
+    }
+    void TearDown() override { fs::remove_all(root); }
+    fs::path root;
+};
+
+TEST_F(ContentCompiler, TheShippedSourcesCompile) {
+    const Outcome run = compile(root / "content", root / "out");
+    EXPECT_EQ(run.status, 0) << run.messages;
+    EXPECT_TRUE(fs::exists(root / "out" / "tail.bin"));
+}
+
+TEST_F(ContentCompiler, RefusesFaultsWithFileAndLine) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> spoil;
+        const char* expected;  // part of the message
+    };
+    const Case cases[] = {
+        {"a glyph outside code page 437",
+         [](const fs::path& c) { replace_in(c / "articles/unit5.txt", "\n|", "\n|€"); },
+         "unit5.txt:"},
+        {"a row wider than 80 cells",
+         [](const fs::path& c) { replace_in(c / "articles/unit8.txt", "\n|", "\n|" + std::string(81, 'w') + "\n#"); },
+         "more than 80"},
+        {"a unit row too many",
+         [](const fs::path& c) { replace_in(c / "articles/unit4.txt", "\n|", "\n|extra row\n|"); },
+         "its run is 202"},
+        {"entries out of order",
+         [](const fs::path& c) { replace_in(c / "articles/unit3.txt", "@entry inter 2", "@entry inter 3"); },
+         "stored order"},
+        {"a picture without its mark",
+         [](const fs::path& c) { replace_in(c / "pictures/viewer.txt", "|____|", "|___-|"); },
+         "viewer.txt:row 9"},
+        {"blinking colour",
+         [](const fs::path& c) { replace_in(c / "articles/unit1.txt", "\n|", "\n|{9F}"); },
+         "would blink"},
+        {"a catalog count that disagrees",
+         [](const fs::path& c) { replace_in(c / "catalog.txt", "\n141\n", "\n142\n"); },
+         "catalog.txt:17: arti 1"},
+        {"a catalog section out of order",
+         [](const fs::path& c) { replace_in(c / "catalog.txt", "arti\n", "artx\n"); },
+         "section key line"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(root / "content");
+        fs::copy(ZUD_CONTENT_DIR, root / "content", fs::copy_options::recursive);
+        c.spoil(root / "content");
+        const Outcome run = compile(root / "content", root / "out");
+        EXPECT_NE(run.status, 0) << c.name;
+        EXPECT_NE(run.messages.find(c.expected), std::string::npos) << c.name << ":\n" << run.messages;
+    }
+}
+
+}  // namespace

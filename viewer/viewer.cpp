@@ -1,0 +1,184 @@
+// The article viewer: the frame, the entry's author and title, a 16-line window copied straight
+// from the stored lines, and the three numbers, all redrawn after every key.
+#include "viewer/viewer.hpp"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "console/console.hpp"
+#include "console/real.hpp"
+#include "content/content.hpp"
+#include "viewer/viewer_parts.hpp"
+
+namespace viewer {
+namespace {
+
+constexpr std::uint8_t key_enter = 13;
+constexpr std::uint8_t key_esc = 27;
+constexpr std::uint8_t key_home = 71;
+constexpr std::uint8_t key_up = 72;
+constexpr std::uint8_t key_page_up = 73;
+constexpr std::uint8_t key_end = 79;
+constexpr std::uint8_t key_down = 80;
+constexpr std::uint8_t key_page_down = 81;
+
+constexpr std::uint8_t label_colour = 15;
+constexpr std::uint8_t number_colour = 7;
+constexpr std::size_t window_offset = screen::cell_offset(1, 9);  // byte 1280
+
+struct State {
+    std::optional<content::ArticleRef> current_article;  // none until an entry is found
+    bool article_found = false;  // whether this call's entry has stored lines at all
+    std::uint8_t line_total = 0;
+    std::int16_t top_line = 0;
+    std::uint8_t viewer_key = 0;
+};
+
+State state;
+
+// What an empty article line holds: used where the window has no stored line to show.
+constexpr std::array<std::uint8_t, content::line_bytes> empty_line = [] {
+    std::array<std::uint8_t, content::line_bytes> line{};
+    for (std::size_t i = 1; i < line.size(); i += 2) line[i] = 0x07;
+    return line;
+}();
+
+// A window line to copy: the stored line, or an empty one where an article shorter than the
+// window ends, or where the unit itself ends, so nothing outside the stored data is read.
+const std::uint8_t* window_line(int index) {
+    if (!state.article_found || !state.current_article) return empty_line.data();
+    if (state.line_total < window_lines && index >= state.line_total) return empty_line.data();
+    const content::ArticleUnit unit = content::unit(state.current_article->unit);
+    const int line = state.current_article->first_line + index;
+    if (unit.bytes == nullptr || line >= unit.lines) return empty_line.data();
+    return unit.bytes + static_cast<std::size_t>(line) * content::line_bytes;
+}
+
+// Whether `lines` stored lines from `top` on lie inside the unit, so one block copy will do.
+bool whole_block_stored(std::int16_t top, std::uint16_t lines) {
+    if (!state.article_found || !state.current_article || state.line_total < window_lines) return false;
+    const content::ArticleUnit unit = content::unit(state.current_article->unit);
+    return unit.bytes != nullptr && state.current_article->first_line + top + lines <= unit.lines;
+}
+
+}  // namespace
+
+std::uint8_t read_nonzero_key() {
+    std::uint8_t key = 0;
+    while (key == 0) key = console::read_key();
+    return key;
+}
+
+void apply_scroll_key(std::int16_t& top_line, std::uint8_t key) {
+    const std::int16_t total = state.line_total;
+    if (key == key_up) {
+        if (top_line > 0) --top_line;
+    } else if (key == key_down) {
+        if (top_line < total - window_lines) ++top_line;
+    } else if (key == key_page_up) {
+        top_line = top_line - window_lines < 1 ? std::int16_t{0} : static_cast<std::int16_t>(top_line - window_lines);
+    } else if (key == key_page_down) {
+        top_line = top_line + 2 * window_lines < total ? static_cast<std::int16_t>(top_line + window_lines)
+                                                       : static_cast<std::int16_t>(total - window_lines);
+    } else if (key == key_home) {
+        if (top_line > 0) top_line = 0;
+    } else if (key == key_end) {
+        if (top_line < total) top_line = static_cast<std::int16_t>(total - window_lines);
+    }
+    // An article shorter than the window cannot scroll: its first line stays on top.
+    if (top_line < 0) top_line = 0;
+}
+
+void draw_position(std::uint16_t line_count, std::int16_t top) {
+    // An article shorter than the window shows all its lines: the last visible one is its last.
+    const int last_visible = line_count < window_lines ? line_count : top + window_lines;
+    const real::Real position = real::from_int(last_visible);
+    console::set_text_colour(number_colour);
+    console::move_cursor(53, 7);
+    console::write_real(position, 3, 0);
+    console::check_io();
+    console::move_cursor(53, 7);
+    if (last_visible < 100) {
+        console::write_char('0');
+        console::check_io();
+    }
+    if (last_visible < 10) {  // only an article shorter than the window ends this early
+        console::write_char('0');
+        console::check_io();
+    }
+    console::move_cursor(57, 7);
+    if (line_count < 100) {
+        console::write_char('0');
+        console::check_io();
+    }
+    console::write_number(line_count, 0);
+    console::check_io();
+
+    // Nothing to read counts as all of it read; no division by zero.
+    const real::Real hundred = real::from_int(100);
+    real::Real percentage = hundred;
+    if (line_count != 0) {
+        percentage = real::multiply(real::divide(position, real::from_int(line_count)), hundred);
+        if (real::compare(percentage, hundred) > 0) percentage = hundred;
+    }
+    console::set_text_colour(label_colour);
+    console::move_cursor(54, 6);
+    console::write_text("   ");
+    console::check_io();
+    console::move_cursor(54, 6);
+    console::write_real(percentage, 3, 0);
+    console::check_io();
+    console::set_text_colour(number_colour);
+}
+
+void draw_window(std::int16_t top, std::uint16_t lines) {
+    if (lines > 25 || top < 0) return;
+    if (whole_block_stored(top, lines)) {
+        console::put_cells(window_offset, window_line(top), lines * content::line_bytes);
+    } else {
+        for (int i = 0; i < lines; ++i) {
+            console::put_cells(window_offset + static_cast<std::size_t>(i) * content::line_bytes, window_line(top + i),
+                               content::line_bytes);
+        }
+    }
+    // The frame's own marks of row 9, which the copy has just covered.
+    console::put_text_at(4, 9, 1, ":");
+    console::put_text_at(73, 9, 7, "|____|");
+}
+
+void view_article(std::uint8_t line_count, ShortString<255> section_key, ShortString<255> title,
+                  ShortString<255> author, std::uint16_t entry) {
+    state.line_total = line_count;
+    state.top_line = 0;
+    console::clear_window();
+    console::put_screen(content::viewer_screen());
+    console::move_cursor(18, 6);
+    console::set_text_colour(label_colour);
+    console::write_text(author.view());
+    console::check_io();
+    console::move_cursor(18, 7);
+    console::write_text(title.view());
+    console::check_io();
+    console::set_text_colour(number_colour);
+
+    const std::optional<content::ArticleRef> found = content::find_article(section_key.view(), entry);
+    if (found) state.current_article = found;
+    state.article_found = found.has_value();
+
+    draw_position(state.line_total, state.top_line);
+    draw_window(state.top_line, window_lines);
+    do {
+        console::flush_keys();
+        state.viewer_key = read_nonzero_key();
+        apply_scroll_key(state.top_line, state.viewer_key);
+        draw_position(state.line_total, state.top_line);
+        draw_window(state.top_line, window_lines);
+    } while (state.viewer_key != key_esc && state.viewer_key != key_enter);
+}
+
+std::int16_t top_line() { return state.top_line; }
+
+void reset_state() { state = State{}; }
+
+}  // namespace viewer
