@@ -165,6 +165,12 @@ TEST(FrameEncoder, SendsOnlyWhatChanged) {
     EXPECT_EQ(one.find('Z'), one.size() - 1) << "only the one glyph, after a move and a colour";
     EXPECT_LE(one.size(), 20U);
 
+    // Left of where the last frame stopped, on the same row: a move back, not a write in place.
+    put(g, 30, 12, 'Y', 0x4E);
+    const std::string back = f.frame(g);
+    EXPECT_LE(back.size(), 12U);
+    EXPECT_EQ(f.emulator.first_mismatch(g, vterm::Palette::sixteen), "");
+
     // A blank's foreground is invisible: changing only that sends nothing.
     put(g, 70, 3, ' ', 0x0C);
     put(g, 71, 3, 0, 0x0A);
@@ -184,23 +190,27 @@ TEST(FrameEncoder, AFullRedrawFollowsForget) {
 
 TEST(FrameEncoder, ViewerScrollsByLinesSendOnlyTheNewLines) {
     Fixture f(Colours::sixteen);
+    Fixture plain(Colours::sixteen);  // the same terminal without a scroll region, for comparison
+    plain.terminal.scroll_region = false;
     f.frame(page(1));
+    plain.frame(page(1));
+    const std::regex scroll_region("\x1b\\[[0-9]+;[0-9]+r");
     struct Case {
         int first_line;
-        const char* region;
+        bool scrolls;
         std::size_t at_most;
     };
-    // Down by one, then Up by one, then three at once: the region moves, new lines are drawn.
-    for (const Case c : {Case{2, "\x1b[9;24r", 150}, Case{1, "\x1b[9;24r", 150}, Case{4, "\x1b[9;24r", 300}}) {
+    // Down, Up, three Down at once, and a whole new page, which has nothing to scroll.
+    for (const Case c : {Case{2, true, 150}, Case{1, true, 150}, Case{4, true, 300}, Case{40, false, 1400}}) {
         const std::string bytes = f.frame(page(c.first_line));
-        EXPECT_NE(bytes.find(c.region), std::string::npos) << "scrolls to line " << c.first_line;
-        EXPECT_LE(bytes.size(), c.at_most) << "scrolls to line " << c.first_line;
+        const std::string drawn = plain.frame(page(c.first_line));
+        if (c.scrolls) {
+            EXPECT_TRUE(std::regex_search(bytes, scroll_region)) << "to line " << c.first_line;
+        }
+        EXPECT_LE(bytes.size(), c.at_most) << "to line " << c.first_line;
+        EXPECT_LE(bytes.size(), drawn.size()) << "to line " << c.first_line;
         EXPECT_EQ(f.emulator.first_mismatch(page(c.first_line), vterm::Palette::sixteen), "");
     }
-    // A whole new page has nothing to scroll.
-    const std::string turned = f.frame(page(40));
-    EXPECT_FALSE(std::regex_search(turned, std::regex("\x1b\\[[0-9]+;[0-9]+r")));
-    EXPECT_EQ(f.emulator.first_mismatch(page(40), vterm::Palette::sixteen), "");
 }
 
 TEST(FrameEncoder, CursorIsShownAtItsCellOrHidden) {

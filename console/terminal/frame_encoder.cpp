@@ -1,5 +1,7 @@
 #include "console/terminal/frame_encoder.hpp"
 
+#include <algorithm>
+
 #include "console/cp437.hpp"
 
 namespace frame_encoder {
@@ -83,32 +85,13 @@ bool cell_changed(const Shown& shown, const ScreenImage& grid, int column, int r
                        char_at(shown.grid, column, row), attribute_at(shown.grid, column, row));
 }
 
-int changed_cells(const Shown& shown, const ScreenImage& grid, int row) {
-    int count = 0;
-    for (int column = 1; column <= columns; ++column) count += cell_changed(shown, grid, column, row) ? 1 : 0;
-    return count;
-}
-
-bool rows_look_same(const ScreenImage& a, int row_a, const ScreenImage& b, int row_b) {
-    for (int column = 1; column <= columns; ++column) {
-        if (!looks_same(char_at(a, column, row_a), attribute_at(a, column, row_a), char_at(b, column, row_b),
-                        attribute_at(b, column, row_b))) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// A fingerprint that agrees for rows that look alike; equal fingerprints are then checked cell by cell.
-std::uint32_t row_fingerprint(const ScreenImage& g, int row) {
-    std::uint32_t hash = 2166136261U;
-    for (int column = 1; column <= columns; ++column) {
-        const std::uint8_t c = char_at(g, column, row);
-        const std::uint8_t a = attribute_at(g, column, row);
-        const std::uint32_t cell = is_blank(c) ? (0x20U << 8) | (a & 0xF0U) : (static_cast<std::uint32_t>(c) << 8) | a;
-        hash = (hash ^ cell) * 16777619U;
-    }
-    return hash;
+// A known row with the very same bytes: the common case, told apart without looking at cells.
+bool row_identical(const Shown& shown, const ScreenImage& grid, int row) {
+    const std::size_t from = screen::cell_offset(1, row);
+    return shown.row_known[static_cast<std::size_t>(row - 1)] &&
+           std::equal(grid.begin() + static_cast<std::ptrdiff_t>(from),
+                      grid.begin() + static_cast<std::ptrdiff_t>(from + columns * 2),
+                      shown.grid.begin() + static_cast<std::ptrdiff_t>(from));
 }
 
 // ---- colours -----------------------------------------------------------------------------------
@@ -223,7 +206,8 @@ void draw_cell(const Terminal& terminal, Shown& shown, const ScreenImage& grid, 
 
 // Redrawing the unchanged cells up to `to` in the current pen, when that is cheaper than a move.
 bool fill_is_cheaper(const Shown& shown, const ScreenImage& grid, int row, int to) {
-    if (shown.row != row || shown.column == 0 || shown.column > columns) return false;
+    // Only forwards, from a known place on the same row.
+    if (shown.row != row || shown.column == 0 || shown.column >= to) return false;
     std::size_t cost = 0;
     for (int column = shown.column; column < to; ++column) {
         const std::uint8_t c = char_at(grid, column, row);
@@ -233,59 +217,77 @@ bool fill_is_cheaper(const Shown& shown, const ScreenImage& grid, int row, int t
     return cost <= cheapest_move(shown, to, row).size();
 }
 
-// The rest of the row from `from` on is one blank background, and erasing it beats drawing it.
-bool erase_pays(const Terminal& terminal, const Shown& shown, const ScreenImage& grid, int from, int row) {
-    if (!terminal.erase_fills) return false;
+// The blank cells from `from` on in one background (and no blink), up to where that ends.
+int blank_run(const ScreenImage& grid, int from, int row) {
     const std::uint8_t a = attribute_at(grid, from, row);
-    if ((a & 0x80) != 0) return false;  // erased cells take no blink
-    int changed = 0;
-    for (int column = from; column <= columns; ++column) {
-        if (!is_blank(char_at(grid, column, row)) || (attribute_at(grid, column, row) & 0xF0) != (a & 0xF0)) {
-            return false;
-        }
-        changed += cell_changed(shown, grid, column, row) ? 1 : 0;
+    if ((a & 0x80) != 0) return 0;  // erased cells take no blink
+    int end = from;
+    while (end <= columns && is_blank(char_at(grid, end, row)) && (attribute_at(grid, end, row) & 0xF0) == (a & 0xF0)) {
+        ++end;
     }
-    return changed > 3;  // "\x1b[K" is three bytes
+    return end - from;
 }
 
-void erase_rest(const Terminal& terminal, Shown& shown, const ScreenImage& grid, int from, int row, Output& out) {
+// Erases `count` cells from the cursor on (to the end of the row with `to_end`), in the
+// background of the cell at `from`; the cursor stays.
+void erase_cells(const Terminal& terminal, Shown& shown, const ScreenImage& grid, int from, int count, bool to_end,
+                 int row, Output& out) {
     const std::uint8_t a = attribute_at(grid, from, row);
     if (shown.pen < 0 || (shown.pen & 0xF0) != (a & 0xF0)) {
         const int target = shown.pen >= 0 ? (a & 0x70) | (shown.pen & 0x0F) : a;
         append(out, colour_change(terminal, shown.pen, static_cast<std::uint8_t>(target)).view());
         shown.pen = target;
     }
-    append(out, "\x1b[K");
-    for (int column = from; column <= columns; ++column) {
+    append(out, to_end ? Sequence("\x1b[K").view() : counted(count, 'X').view());
+    for (int column = from; column < from + count; ++column) {
         const std::size_t at = screen::cell_offset(column, row);
         shown.grid[at] = char_at(grid, column, row);
         shown.grid[at + 1] = attribute_at(grid, column, row);
     }
 }
 
+void move_for_drawing(Shown& shown, int column, int row, Output& out) {
+    if (shown.row != row || shown.column != column) {
+        append(out, cheapest_move(shown, column, row).view());
+        shown.column = column;
+        shown.row = row;
+    }
+}
+
+// Changed cells in columns from..to.
+int changed_between(const Shown& shown, const ScreenImage& grid, int row, int from, int to) {
+    int count = 0;
+    for (int column = from; column <= to; ++column) count += cell_changed(shown, grid, column, row) ? 1 : 0;
+    return count;
+}
+
 void draw_row(const Terminal& terminal, Shown& shown, const ScreenImage& grid, int row, Output& out) {
+    if (row_identical(shown, grid, row)) return;
     for (int column = 1; column <= columns; ++column) {
         if (!cell_changed(shown, grid, column, row)) continue;
-        if (erase_pays(terminal, shown, grid, column, row)) {
-            if (shown.row != row || shown.column != column) {
-                append(out, cheapest_move(shown, column, row).view());
-                shown.column = column;
-                shown.row = row;
-            }
-            erase_rest(terminal, shown, grid, column, row, out);
-            break;
+        // A run of blanks is erased rather than drawn when that is shorter: to the end of the
+        // row (three bytes), or in place with a move past it after (about ten).
+        const int run = terminal.erase_fills ? blank_run(grid, column, row) : 0;
+        const int changed = run > 0 ? changed_between(shown, grid, row, column, column + run - 1) : 0;
+        const bool to_end = column + run > columns;
+        if ((to_end && changed > 3) || (!to_end && terminal.erase_characters && changed > 10)) {
+            move_for_drawing(shown, column, row, out);
+            erase_cells(terminal, shown, grid, column, run, to_end, row, out);
+            column += run - 1;
+            continue;
         }
-        if (shown.row == row && shown.column == column) {
-            // already there
-        } else if (fill_is_cheaper(shown, grid, row, column)) {
+        if (fill_is_cheaper(shown, grid, row, column)) {
             while (shown.column < column) draw_cell(terminal, shown, grid, shown.column, row, out);
         } else {
-            append(out, cheapest_move(shown, column, row).view());
-            shown.column = column;
-            shown.row = row;
+            move_for_drawing(shown, column, row, out);
         }
         draw_cell(terminal, shown, grid, column, row, out);
     }
+    // The row now looks like the grid's; keeping its very bytes lets the next frame see at a
+    // glance that nothing changed, also where only a blank's invisible foreground differed.
+    const std::size_t from = screen::cell_offset(1, row);
+    std::copy_n(grid.begin() + static_cast<std::ptrdiff_t>(from), columns * 2,
+                shown.grid.begin() + static_cast<std::ptrdiff_t>(from));
     shown.row_known[static_cast<std::size_t>(row - 1)] = true;
 }
 
@@ -302,66 +304,82 @@ struct Scroll {
 // What a scroll costs in bytes beyond the cells: region, move, delete or insert, region reset.
 constexpr int scroll_overhead = 20;
 
-// About what a row costs when its contents are unknown: its cells, or up to its blank end and
-// an erase where erasing fills.
-int unknown_row_cost(const Terminal& terminal, const ScreenImage& grid, int row) {
-    if (!terminal.erase_fills) return columns;
-    int last = columns;
+// Where the row's trailing run of blanks in one background begins (81 when it has none).
+int blank_tail(const ScreenImage& grid, int row) {
     const std::uint8_t background = attribute_at(grid, columns, row) & 0xF0;
-    while (last >= 1 && is_blank(char_at(grid, last, row)) && (attribute_at(grid, last, row) & 0xF0) == background &&
-           (background & 0x80) == 0) {
-        --last;
+    int first = columns + 1;
+    while (first > 1 && (background & 0x80) == 0 && is_blank(char_at(grid, first - 1, row)) &&
+           (attribute_at(grid, first - 1, row) & 0xF0) == background) {
+        --first;
     }
-    return last == columns ? columns : last + 3;
+    return first;
+}
+
+// About what it costs to make row `row` of the terminal show the grid's row when it now shows
+// `source` of what the encoder knows (source 0: unknown), counted in cells: the differing cells,
+// with a blank end that an erase clears counted as the erase.
+int repair_cost(const Terminal& terminal, const Shown& shown, const ScreenImage& grid, int row, int source) {
+    const bool known = source > 0 && shown.row_known[static_cast<std::size_t>(source - 1)];
+    const int tail = terminal.erase_fills ? blank_tail(grid, row) : columns + 1;
+    int cost = 0;
+    int tail_cost = 0;
+    for (int column = 1; column <= columns; ++column) {
+        const bool differs = !known || !looks_same(char_at(grid, column, row), attribute_at(grid, column, row),
+                                                   char_at(shown.grid, column, source),
+                                                   attribute_at(shown.grid, column, source));
+        if (!differs) continue;
+        if (column < tail) {
+            ++cost;
+        } else {
+            ++tail_cost;
+        }
+    }
+    return cost + std::min(tail_cost, 3);
 }
 
 Scroll best_scroll(const Terminal& terminal, const Shown& shown, const ScreenImage& grid) {
-    std::array<int, rows> changed{};
-    int changed_rows = 0;
-    for (int row = 1; row <= rows; ++row) {
-        changed[static_cast<std::size_t>(row - 1)] = changed_cells(shown, grid, row);
-        changed_rows += changed[static_cast<std::size_t>(row - 1)] > 0 ? 1 : 0;
-    }
     Scroll best;
+    int changed_rows = 0;
+    for (int row = 1; row <= rows; ++row) changed_rows += row_identical(shown, grid, row) ? 0 : 1;
     if (changed_rows < 2) return best;  // nothing moved: a progress bar, a label, a number
-    std::array<std::uint32_t, rows> wanted{};
-    std::array<std::uint32_t, rows> have{};
+    std::array<int, rows> cost_in_place{};
     for (int row = 1; row <= rows; ++row) {
-        wanted[static_cast<std::size_t>(row - 1)] = row_fingerprint(grid, row);
-        have[static_cast<std::size_t>(row - 1)] = row_fingerprint(shown.grid, row);
+        cost_in_place[static_cast<std::size_t>(row - 1)] = repair_cost(terminal, shown, grid, row, row);
     }
-    const auto moved_here = [&](int row, int lines) {
-        const int source = row + lines;
-        if (source < 1 || source > rows || !shown.row_known[static_cast<std::size_t>(source - 1)]) return false;
-        return wanted[static_cast<std::size_t>(row - 1)] == have[static_cast<std::size_t>(source - 1)] &&
-               rows_look_same(grid, row, shown.grid, source);
-    };
+    // A row the move leaves blank costs what an unknown row does, instead of its own repair.
+    std::array<int, rows> blank_extra{};
+    for (int row = 1; row <= rows; ++row) {
+        blank_extra[static_cast<std::size_t>(row - 1)] =
+            repair_cost(terminal, shown, grid, row, 0) - cost_in_place[static_cast<std::size_t>(row - 1)];
+    }
     for (int lines = -(rows - 1); lines <= rows - 1; ++lines) {
         if (lines == 0) continue;
-        for (int first = 1; first <= rows;) {
-            if (!moved_here(first, lines)) {
-                ++first;
-                continue;
+        // What each row saves when it comes from `row + lines`; a row may differ a little from
+        // its source (the viewer's frame marks over an article line), the rest is drawn after.
+        std::array<int, rows> gain{};
+        std::array<bool, rows> movable{};
+        for (int row = 1; row <= rows; ++row) {
+            const int source = row + lines;
+            const auto r = static_cast<std::size_t>(row - 1);
+            movable[r] = source >= 1 && source <= rows && shown.row_known[static_cast<std::size_t>(source - 1)];
+            if (movable[r]) gain[r] = cost_in_place[r] - repair_cost(terminal, shown, grid, row, source);
+        }
+        for (int first = 1; first <= rows; ++first) {
+            int saved = 0;
+            for (int last = first; last <= rows && movable[static_cast<std::size_t>(last - 1)]; ++last) {
+                saved += gain[static_cast<std::size_t>(last - 1)];
+                const int blank_from = lines > 0 ? last + 1 : first + lines;
+                const int blank_to = lines > 0 ? last + lines : first - 1;
+                int saving = saved - scroll_overhead;
+                for (int row = blank_from; row <= blank_to; ++row) saving -= blank_extra[static_cast<std::size_t>(row - 1)];
+                const bool tighter = saving == best.saving && last - first < best.bottom - best.top;
+                if (saving > best.saving || (saving > 0 && tighter)) {
+                    best.top = lines > 0 ? first : first + lines;
+                    best.bottom = lines > 0 ? last + lines : last;
+                    best.lines = lines;
+                    best.saving = saving;
+                }
             }
-            int last = first;
-            int saved = changed[static_cast<std::size_t>(first - 1)];
-            while (last < rows && moved_here(last + 1, lines)) {
-                ++last;
-                saved += changed[static_cast<std::size_t>(last - 1)];
-            }
-            // The lines the move leaves blank must be sent whole.
-            const int blank_from = lines > 0 ? last + 1 : first + lines;
-            const int blank_to = lines > 0 ? last + lines : first - 1;
-            for (int row = blank_from; row <= blank_to; ++row) {
-                saved -= unknown_row_cost(terminal, grid, row) - changed[static_cast<std::size_t>(row - 1)];
-            }
-            if (saved - scroll_overhead > best.saving) {
-                best.top = lines > 0 ? first : first + lines;
-                best.bottom = lines > 0 ? last + lines : last;
-                best.lines = lines;
-                best.saving = saved - scroll_overhead;
-            }
-            first = last + 1;
         }
     }
     return best;

@@ -28,6 +28,7 @@ struct Terminal {
     ShortString<32> normal_shape{};     // undoes underline_shape
     bool scroll_region = true;          // has a settable scroll region (DECSTBM)
     bool erase_fills = true;            // erasing fills with the current background (bce)
+    bool erase_characters = true;       // and it can erase a run of cells in place (ECH)
 };
 
 enum class ShownCursor : std::uint8_t { unknown, hidden, normal, underline };

@@ -46,6 +46,7 @@ Capabilities read(const char* name) {
     Capabilities caps;
     caps.terminal.colours = frame_encoder::Colours::eight;
     caps.terminal.erase_fills = false;
+    caps.terminal.erase_characters = false;
     if (!terminfo_lookup::load(name)) return caps;
     caps.described = true;
 
@@ -54,6 +55,7 @@ Capabilities read(const char* name) {
     string_capability("cnorm", caps.terminal.show_cursor);
     caps.terminal.scroll_region = terminfo_lookup::string("csr") != nullptr;
     caps.terminal.erase_fills = terminfo_lookup::flag("bce");
+    caps.terminal.erase_characters = caps.terminal.erase_fills && terminfo_lookup::string("ech") != nullptr;
     // The cursor style (DECSCUSR) is an extension some descriptions carry: 3 is a blinking
     // underline, like the PC's. Where it is missing the terminal's own cursor stands in.
     if (const char* style = terminfo_lookup::string("Ss"); style != nullptr) {

@@ -45,20 +45,20 @@ TEST_P(InEachTerminal, EscOnTheMainMenuLeavesTheClosingPictureAndTheTerminalAsIt
         return screen.first_mismatch(content::intro_screen(), t.palette, 1, 22).empty() && !screen.cursor_visible();
     };
     ASSERT_TRUE(session.wait_for(intro_shown, milliseconds(5000)))
-        << screen.first_mismatch(content::intro_screen(), t.palette, 1, 22);
+        << screen.first_mismatch(content::intro_screen(), t.palette, 1, 22) << "\n" << screen.text();
     const auto intro_at = std::chrono::steady_clock::now();
 
     // After the seven-second pause, the main menu (above the label track, which the menu draws on).
     const auto menu_shown = [&] { return screen.first_mismatch(content::menu_screen(), t.palette, 1, 17).empty(); };
     ASSERT_TRUE(session.wait_for(menu_shown, milliseconds(10000)))
-        << screen.first_mismatch(content::menu_screen(), t.palette, 1, 17);
+        << screen.first_mismatch(content::menu_screen(), t.palette, 1, 17) << "\n" << screen.text();
     EXPECT_GE(std::chrono::steady_clock::now() - intro_at, milliseconds(6900)) << "the intro pause was cut short";
     EXPECT_FALSE(e2e::same_modes(session.modes_now(), session.modes_before())) << "the reader runs in raw mode";
 
     session.send(t.esc);
     EXPECT_EQ(session.wait_exit(milliseconds(5000)), 0);
 
-    EXPECT_EQ(screen.first_mismatch(content::closing_screen(), t.palette), "");
+    EXPECT_EQ(screen.first_mismatch(content::closing_screen(), t.palette), "") << screen.text();
     EXPECT_TRUE(screen.cursor_visible());
     EXPECT_EQ(screen.cursor_column(), 1);
     EXPECT_EQ(screen.cursor_row(), 23);

@@ -2,6 +2,7 @@
 
 #include <vterm.h>
 
+#include <algorithm>
 #include <array>
 
 #include "console/cp437.hpp"
@@ -14,7 +15,15 @@ int on_property(VTermProp property, VTermValue* value, void* user) {
     return 1;
 }
 
-const VTermScreenCallbacks callbacks = {nullptr, nullptr, nullptr, on_property, nullptr, nullptr, nullptr, nullptr};
+int on_damage(VTermRect rect, void* user) {
+    std::vector<bool>& rows = static_cast<Emulator*>(user)->redrawn_rows;
+    for (int row = rect.start_row; row < rect.end_row && row < static_cast<int>(rows.size()); ++row) {
+        rows[static_cast<std::size_t>(row)] = true;
+    }
+    return 1;
+}
+
+const VTermScreenCallbacks callbacks = {on_damage, nullptr, nullptr, on_property, nullptr, nullptr, nullptr, nullptr};
 
 int colour_index(const VTermColor& colour, bool foreground) {
     if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) return -1;
@@ -26,7 +35,8 @@ bool blank(std::uint8_t c) { return c == 0 || c == 32 || c == 255; }
 
 }  // namespace
 
-Emulator::Emulator(int columns, int rows) : vt(vterm_new(rows, columns)), vt_screen(vterm_obtain_screen(vt)) {
+Emulator::Emulator(int columns, int rows)
+    : redrawn_rows(static_cast<std::size_t>(rows), true), vt(vterm_new(rows, columns)), vt_screen(vterm_obtain_screen(vt)) {
     vterm_set_utf8(vt, 1);
     vterm_screen_set_callbacks(vt_screen, &callbacks, this);
     vterm_screen_reset(vt_screen, 1);
@@ -46,13 +56,48 @@ std::string Emulator::take_replies() {
     return replies;
 }
 
-void Emulator::resize(int columns, int rows) { vterm_set_size(vt, rows, columns); }
+void Emulator::resize(int columns, int rows) {
+    redrawn_rows.assign(static_cast<std::size_t>(rows), true);
+    vterm_set_size(vt, rows, columns);
+}
 
 Look Emulator::look(int column, int row) const {
     VTermScreenCell cell{};
     vterm_screen_get_cell(vt_screen, VTermPos{row - 1, column - 1}, &cell);
     return Look{cell.chars[0], colour_index(cell.fg, true), colour_index(cell.bg, false), cell.attrs.bold != 0,
                 cell.attrs.blink != 0};
+}
+
+std::string Emulator::row_text(int row) const {
+    std::string text;
+    VTermScreenCell cell{};
+    int rows = 0;
+    int columns = 0;
+    vterm_get_size(vt, &rows, &columns);
+    for (int column = 0; column < columns; ++column) {
+        vterm_screen_get_cell(vt_screen, VTermPos{row - 1, column}, &cell);
+        char32_t c = cell.chars[0] == 0 ? U' ' : cell.chars[0];
+        if (c < 0x80) {
+            text += static_cast<char>(c);
+        } else if (c < 0x800) {
+            text += static_cast<char>(0xC0 | (c >> 6));
+            text += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            text += static_cast<char>(0xE0 | (c >> 12));
+            text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            text += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return text;
+}
+
+std::string Emulator::text() const {
+    int rows = 0;
+    int columns = 0;
+    vterm_get_size(vt, &rows, &columns);
+    std::string all;
+    for (int row = 1; row <= rows; ++row) all += row_text(row) + "\n";
+    return all;
 }
 
 int Emulator::cursor_column() const {
@@ -103,6 +148,25 @@ std::string Emulator::first_mismatch(const screen::ScreenImage& image, Palette p
         }
     }
     return {};
+}
+
+}  // namespace vterm
+
+namespace vterm {
+
+std::string Emulator::first_mismatch_since(const screen::ScreenImage& image, const screen::ScreenImage& before,
+                                           Palette palette) {
+    std::string why;
+    for (int row = 1; row <= screen::rows && why.empty(); ++row) {
+        const std::size_t from = screen::cell_offset(1, row);
+        const std::size_t to = from + screen::columns * 2;
+        const bool changed = !std::equal(image.begin() + static_cast<std::ptrdiff_t>(from),
+                                         image.begin() + static_cast<std::ptrdiff_t>(to),
+                                         before.begin() + static_cast<std::ptrdiff_t>(from));
+        if (changed || redrawn_rows[static_cast<std::size_t>(row - 1)]) why = first_mismatch(image, palette, row, row);
+    }
+    if (why.empty()) redrawn_rows.assign(redrawn_rows.size(), false);
+    return why;
 }
 
 }  // namespace vterm

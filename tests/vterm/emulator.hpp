@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/screen.hpp"
 
@@ -38,6 +39,9 @@ public:
     void resize(int columns, int rows);
 
     [[nodiscard]] Look look(int column, int row) const;  // 1-based
+    // The row's glyphs as UTF-8, and the whole screen as lines of them, for messages.
+    [[nodiscard]] std::string row_text(int row) const;
+    [[nodiscard]] std::string text() const;
     [[nodiscard]] int cursor_column() const;
     [[nodiscard]] int cursor_row() const;
     [[nodiscard]] bool cursor_visible() const { return cursor_shown; }
@@ -47,8 +51,13 @@ public:
     // The first cell of `image` (rows from..to) that the emulator does not show; empty if none.
     [[nodiscard]] std::string first_mismatch(const screen::ScreenImage& image, Palette palette, int from_row = 1,
                                              int to_row = screen::rows) const;
+    // The same, for following a run of frames cheaply: only the rows the emulator redrew since
+    // the last call, or that differ between `image` and `before`. Exact while every call is made.
+    [[nodiscard]] std::string first_mismatch_since(const screen::ScreenImage& image, const screen::ScreenImage& before,
+                                                   Palette palette);
 
     bool cursor_shown = true;
+    std::vector<bool> redrawn_rows;
 
 private:
     VTerm* vt;
