@@ -1,0 +1,99 @@
+// less -S beside the reader, in the same kind of pseudo-terminal: a generated text of 400 lines,
+// scrolled by a line and by a page with its own keys and with the terminal's, then a long wait.
+#include <fstream>
+#include <string>
+
+#include "bench/figures.hpp"
+#include "bench/terminal_keys.hpp"
+#include "bench/temp_directory.hpp"
+
+namespace bench {
+namespace {
+
+constexpr Micros quiet = ms(400);
+
+// Lines of words in varied lengths, some wider than the screen (which -S cuts off).
+void write_text(const std::filesystem::path& file) {
+    static const char* const words[] = {"pixel", "shade", "dither", "ansi", "block", "glyph", "scene", "palette"};
+    std::ofstream out(file);
+    std::uint32_t seed = 12345;
+    for (int line = 1; line <= 400; ++line) {
+        std::string text = std::to_string(line) + ":";
+        seed = seed * 1664525U + 1013904223U;
+        const std::size_t width = 20 + (seed >> 24) % 100;
+        while (text.size() < width) {
+            seed = seed * 1664525U + 1013904223U;
+            text += " ";
+            text += words[seed >> 29];
+        }
+        out << text << '\n';
+    }
+}
+
+struct Step {
+    const char* name;
+    std::string (*bytes)(bool application);
+    int presses;
+};
+
+// The step's names pair each with the reader's key it stands beside.
+const Step steps[] = {
+    {"Down: j", [](bool) { return std::string("j"); }, 5},
+    {"Down", [](bool a) { return key_bytes(Key::down, a); }, 5},
+    {"Up: k", [](bool) { return std::string("k"); }, 5},
+    {"Up", [](bool a) { return key_bytes(Key::up, a); }, 5},
+    {"PgDn: space", [](bool) { return std::string(" "); }, 3},
+    {"PgDn", [](bool a) { return key_bytes(Key::page_down, a); }, 3},
+    {"PgUp: b", [](bool) { return std::string("b"); }, 3},
+    {"PgUp", [](bool a) { return key_bytes(Key::page_up, a); }, 3},
+    {"End", [](bool a) { return key_bytes(Key::end, a); }, 1},
+    {"Home", [](bool a) { return key_bytes(Key::home, a); }, 1},
+    {"End", [](bool a) { return key_bytes(Key::end, a); }, 1},
+    {"Home", [](bool a) { return key_bytes(Key::home, a); }, 1},
+    {"nothing (Up at the top)", [](bool a) { return key_bytes(Key::up, a); }, 3},
+};
+
+}  // namespace
+
+RunFigures measure_less(Micros idle_span) {
+    RunFigures figures;
+    TempDirectory directory;
+    write_text(directory.path / "text.txt");
+    PtyRun run;
+    start(run, Launch{directory.path, {"less", "-S", "text.txt"}});
+    const auto trouble = [&](const std::string& what) { figures.troubles.push_back(what); };
+
+    const auto first_page_shown = [&] { return run.screen->row_text(24).find("24:") != std::string::npos; };
+    if (!record_until(run, run.launched + ms(5000), first_page_shown)) trouble("less never showed its first page");
+    if (!run.arrivals.empty()) {
+        figures.first_byte = run.arrivals.front().at - run.launched;
+        figures.first_picture = run.arrivals.back().at - run.launched;
+    }
+    record_until_quiet(run, quiet, now() + ms(5000));
+
+    for (const Step& step : steps) {
+        KeyAnswers* answers = nullptr;
+        for (KeyAnswers& k : figures.keys) {
+            if (k.name == step.name) answers = &k;
+        }
+        if (answers == nullptr) answers = &figures.keys.emplace_back(KeyAnswers{step.name, {}});
+        for (int i = 0; i < step.presses; ++i) {
+            answers->answers.push_back(press(run, step.bytes(application_cursor_keys(run)), quiet));
+        }
+    }
+    if (run.screen->row_text(1).rfind("1:", 0) != 0) trouble("less is not back on its first line");
+
+    const ProcessCost before_wait = read_cost(run.pid);
+    const Micros wait_from = now();
+    record_until(run, wait_from + idle_span);
+    figures.idle_span = now() - wait_from;
+    figures.at_end = read_cost(run.pid);
+    figures.idle = figures.at_end - before_wait;
+
+    send(run, "q");
+    figures.exit_code = finish(run, now() + ms(5000));
+    if (figures.exit_code != 0) trouble("less ended with " + std::to_string(figures.exit_code));
+    return figures;
+}
+
+}  // namespace bench

@@ -1,0 +1,185 @@
+#include "bench/report.hpp"
+
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <numeric>
+#include <vector>
+
+namespace bench {
+namespace {
+
+constexpr double ideal_slide_pair_ms = (196 + 189) * 5.0;
+
+std::string format(const char* pattern, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, pattern, value);
+    return text;
+}
+
+double as_ms(Micros us) { return static_cast<double>(us) / 1000.0; }
+
+double mean(const std::vector<double>& values) {
+    if (values.empty()) return 0;
+    return std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size());
+}
+
+std::string cpu_model() {
+    std::ifstream in("/proc/cpuinfo");
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("model name", 0) == 0) return line.substr(line.find(':') + 2);
+    }
+    return "unknown CPU";
+}
+
+const KeyAnswers* find_key(const RunFigures& figures, const std::string& name) {
+    for (const KeyAnswers& k : figures.keys) {
+        if (k.name == name) return &k;
+    }
+    return nullptr;
+}
+
+struct KeyCost {
+    double mean_bytes = 0;
+    std::size_t most_bytes = 0;
+    double mean_ms = 0;  // from the key to the last byte of its answer (to the key when none came)
+};
+
+KeyCost key_cost(const KeyAnswers& k) {
+    KeyCost cost;
+    std::vector<double> bytes;
+    std::vector<double> times;
+    for (const Answer& a : k.answers) {
+        bytes.push_back(static_cast<double>(a.bytes));
+        cost.most_bytes = std::max(cost.most_bytes, a.bytes);
+        if (a.bytes > 0) times.push_back(as_ms(a.last - a.sent));
+    }
+    cost.mean_bytes = mean(bytes);
+    cost.mean_ms = mean(times);
+    return cost;
+}
+
+std::string describe(const KeyAnswers* k) {
+    if (k == nullptr) return "-";
+    const KeyCost cost = key_cost(*k);
+    std::string text = format("%.0f B", cost.mean_bytes);
+    if (cost.most_bytes != static_cast<std::size_t>(cost.mean_bytes + 0.5)) text += format(" (max %.0f)", static_cast<double>(cost.most_bytes));
+    if (cost.mean_bytes > 0) text += format(", %.2f ms", cost.mean_ms);
+    return text;
+}
+
+// The less side of a key row: its own key and the terminal's, where both were pressed.
+std::string describe_less(const RunFigures& less, const std::string& key) {
+    std::string text;
+    for (const KeyAnswers& k : less.keys) {
+        if (k.name != key && k.name.rfind(key + ":", 0) != 0) continue;
+        if (!text.empty()) text += "; ";
+        const std::size_t colon = k.name.find(':');
+        text += (colon == std::string::npos ? std::string("key") : k.name.substr(colon + 2)) + " " + describe(&k);
+    }
+    return text.empty() ? "-" : text;
+}
+
+struct Row {
+    std::string figure;
+    std::string goal;
+    std::string reader;
+    std::string less;
+    std::string met;  // "yes", "no", or empty where there is no goal
+};
+
+std::string met(bool ok) { return ok ? "yes" : "**no**"; }
+
+std::string idle_text(const RunFigures& f) {
+    return format("%.0f ms CPU", ticks_to_ms(f.idle.cpu_ticks)) + format(" (%.3f ms on a CPU)", static_cast<double>(f.idle.run_ns) / 1e6);
+}
+
+std::string wakeup_text(const RunFigures& f) {
+    return format("%.0f", static_cast<double>(f.idle.voluntary)) + format(" + %.0f forced", static_cast<double>(f.idle.involuntary));
+}
+
+}  // namespace
+
+std::string machine_line() {
+    utsname system{};
+    ::uname(&system);
+    const std::time_t t = std::time(nullptr);
+    char date[32];
+    std::strftime(date, sizeof date, "%Y-%m-%d %H:%M UTC", std::gmtime(&t));
+    return cpu_model() + ", " + std::to_string(::sysconf(_SC_NPROCESSORS_ONLN)) + " cores, " + system.sysname + " " +
+           system.release + ", " + date;
+}
+
+std::string figure_table(const RunFigures& reader, const RunFigures& less) {
+    std::vector<Row> rows;
+
+    // Each Down's pace, from its first to its last visible step, scaled to a whole slide pair.
+    std::vector<double> pace;
+    std::vector<double> from_key;
+    for (std::size_t i = 0; i < reader.menu_downs.size(); ++i) {
+        const Answer& a = reader.menu_downs[i];
+        const double ideal = reader.menu_down_steps[i] * 5.0;
+        pace.push_back(as_ms(a.last - a.first) / ideal * ideal_slide_pair_ms);
+        from_key.push_back(as_ms(a.last - a.sent));
+    }
+    if (!pace.empty()) {
+        const double m = mean(pace);
+        const auto [low, high] = std::minmax_element(pace.begin(), pace.end());
+        rows.push_back({"main menu Down: slide out + in, 385 steps, paced from the first to the last visible step (mean of " + std::to_string(pace.size()) + ")",
+                        "1925 ms, within 1 %",
+                        format("%.1f ms", m) + format(" = %.4f x ideal", m / ideal_slide_pair_ms) +
+                            format(" (%.1f", *low) + format("-%.1f)", *high),
+                        "-", met(m <= ideal_slide_pair_ms * 1.01 && m >= ideal_slide_pair_ms * 0.99)});
+        rows.push_back({"main menu Down: from the key to the last visible step", "", format("%.1f ms", mean(from_key)), "-", ""});
+    }
+    rows.push_back({"intro: picture, caption and 2167 bar redraws, bytes", "<= 40 KB",
+                    format("%.1f KB", static_cast<double>(reader.intro_bytes) / 1024.0), "-",
+                    met(reader.intro_bytes <= 40 * 1024)});
+    rows.push_back({"intro: first to last byte", "<= 100 ms", format("%.1f ms", as_ms(reader.intro_time)), "-",
+                    met(reader.intro_time <= ms(100))});
+    rows.push_back({"start to the first picture (less: its first page)", "",
+                    format("%.1f ms", as_ms(reader.first_picture)), format("%.1f ms", as_ms(less.first_picture)), ""});
+
+    struct KeyGoal {
+        const char* key;
+        const char* goal;
+        double most;  // bytes; < 0: no goal
+    };
+    for (const KeyGoal g : {KeyGoal{"Down", "<= 150 B", 150}, KeyGoal{"Up", "<= 150 B", 150},
+                            KeyGoal{"PgDn", "<= 1.4 KB", 1400}, KeyGoal{"PgUp", "<= 1.4 KB", 1400},
+                            KeyGoal{"End", "", -1}, KeyGoal{"Home", "", -1},
+                            KeyGoal{"nothing (Up at the top)", "almost nothing", 16}}) {
+        const KeyAnswers* k = find_key(reader, g.key);
+        std::string ok;
+        if (k != nullptr && g.most >= 0) ok = met(static_cast<double>(key_cost(*k).most_bytes) <= g.most);
+        rows.push_back({std::string("viewer / less key: ") + g.key, g.goal, describe(k), describe_less(less, g.key), ok});
+    }
+
+    rows.push_back({format("waiting %.0f s for a key: CPU time", as_ms(reader.idle_span) / 1000.0), "0",
+                    idle_text(reader), idle_text(less), met(reader.idle.cpu_ticks == 0)});
+    rows.push_back({"waiting for a key: wake-ups (context switches)", "0", wakeup_text(reader), wakeup_text(less),
+                    met(reader.idle.voluntary + reader.idle.involuntary == 0)});
+    rows.push_back({"peak resident memory (VmHWM)", "<= less",
+                    format("%.0f kB", static_cast<double>(reader.at_end.peak_resident_kb)),
+                    format("%.0f kB", static_cast<double>(less.at_end.peak_resident_kb)),
+                    met(reader.at_end.peak_resident_kb <= less.at_end.peak_resident_kb)});
+
+    std::string table = "| figure | goal | Zud-04.Exe | less -S | met |\n|---|---|---|---|---|\n";
+    for (const Row& r : rows) {
+        table += "| " + r.figure + " | " + r.goal + " | " + r.reader + " | " + r.less + " | " + r.met + " |\n";
+    }
+    return table;
+}
+
+std::string trouble_notes(const RunFigures& reader, const RunFigures& less) {
+    std::string notes;
+    for (const std::string& t : reader.troubles) notes += "- Zud-04.Exe: " + t + "\n";
+    for (const std::string& t : less.troubles) notes += "- less: " + t + "\n";
+    return notes;
+}
+
+}  // namespace bench
