@@ -23,6 +23,7 @@ struct RunFigures {
     Micros intro_time = 0;              //   from its first to its last byte
     std::vector<Answer> menu_downs;     // the reader: Down on the main menu, one slide pair each,
     std::vector<int> menu_down_steps;   //   and the 5 ms steps between its first and last visible one
+    std::vector<Micros> step_gaps;      // between the steps of the Downs that show every step
     std::vector<KeyAnswers> keys;       // the reader's viewer, or less, by key
     Micros idle_span = 0;               // how long it waited for a key
     ProcessCost idle;                   // what that wait cost

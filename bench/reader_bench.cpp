@@ -13,6 +13,7 @@
 #include <string>
 
 #include "bench/figures.hpp"
+#include "bench/machine.hpp"
 #include "bench/report.hpp"
 
 namespace {
@@ -45,15 +46,19 @@ int main(int argc, char** argv) {
         if (option == "--idle") idle_seconds = std::atoi(argv[i + 1]);
     }
 
-    std::cerr << "measuring Zud-04.Exe (about " << 25 + idle_seconds << " s) ...\n";
+    const bench::MachineLoad load_before = bench::read_load();
+    const bench::Stalls stalls = bench::probe_stalls(bench::ms(1000));
+    std::cerr << "measuring Zud-04.Exe (about " << 35 + idle_seconds << " s) ...\n";
     const bench::RunFigures reader = bench::measure_reader(executable, menu_downs, bench::ms(idle_seconds * 1000));
     std::cerr << "measuring less -S (about " << 10 + idle_seconds << " s) ...\n";
     const bench::RunFigures less = bench::measure_less(bench::ms(idle_seconds * 1000));
+    const bench::MachineLoad load_after = bench::read_load();
 
     const std::string machine = bench::machine_line();
+    const std::string conditions = bench::conditions_line(load_before, load_after, stalls);
     const std::string table = bench::figure_table(reader, less);
     const std::string notes = bench::trouble_notes(reader, less);
-    std::cout << "\n" << machine << "\n\n" << table;
+    std::cout << "\n" << machine << "\n" << conditions << "\n\n" << table;
     if (!notes.empty()) std::cout << "\nDid not go as planned:\n" << notes;
 
     if (!results.empty()) {
@@ -65,6 +70,7 @@ int main(int argc, char** argv) {
             << "sending the key to the last byte of the answer. Idle cost comes from /proc (utime + stime,\n"
             << "schedstat, voluntary and forced context switches) over the wait; memory is VmHWM.\n\n"
             << "Machine: " << machine << "\n\n"
+            << "Conditions: " << conditions << "\n\n"
             << table;
         if (!notes.empty()) out << "\nDid not go as planned:\n\n" << notes;
         if (!micro.empty()) {

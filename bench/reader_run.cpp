@@ -93,8 +93,14 @@ RunFigures measure_reader(const std::string& executable, int menu_downs, Micros 
     record_until_quiet(run, quiet, now() + ms(5000));
 
     for (int i = 0; i < menu_downs; ++i) {
+        const std::size_t first_arrival = run.arrivals.size();
         figures.menu_downs.push_back(press(run, key(Key::down), quiet_in_slides));
-        figures.menu_down_steps.push_back(visible_steps(labels[i % 7], labels[(i + 1) % 7]));
+        const int steps = visible_steps(labels[i % 7], labels[(i + 1) % 7]);
+        figures.menu_down_steps.push_back(steps);
+        if (steps != 196 + 189) continue;
+        for (std::size_t a = first_arrival + 1; a < run.arrivals.size(); ++a) {
+            figures.step_gaps.push_back(run.arrivals[a].at - run.arrivals[a - 1].at);
+        }
     }
     // From item 1, eight Downs go round to item 2, the articles.
     if (run.screen->row_text(18).find("art1cls") == std::string::npos) trouble("the menu is not on \"art1cls\"");

@@ -1,12 +1,7 @@
 #include "bench/report.hpp"
 
-#include <sys/utsname.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
-#include <fstream>
 #include <numeric>
 #include <vector>
 
@@ -26,14 +21,6 @@ double as_ms(Micros us) { return static_cast<double>(us) / 1000.0; }
 double mean(const std::vector<double>& values) {
     if (values.empty()) return 0;
     return std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size());
-}
-
-std::string cpu_model() {
-    std::ifstream in("/proc/cpuinfo");
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("model name", 0) == 0) return line.substr(line.find(':') + 2);
-    }
-    return "unknown CPU";
 }
 
 const KeyAnswers* find_key(const RunFigures& figures, const std::string& name) {
@@ -104,16 +91,6 @@ std::string wakeup_text(const RunFigures& f) {
 
 }  // namespace
 
-std::string machine_line() {
-    utsname system{};
-    ::uname(&system);
-    const std::time_t t = std::time(nullptr);
-    char date[32];
-    std::strftime(date, sizeof date, "%Y-%m-%d %H:%M UTC", std::gmtime(&t));
-    return cpu_model() + ", " + std::to_string(::sysconf(_SC_NPROCESSORS_ONLN)) + " cores, " + system.sysname + " " +
-           system.release + ", " + date;
-}
-
 std::string figure_table(const RunFigures& reader, const RunFigures& less) {
     std::vector<Row> rows;
 
@@ -135,6 +112,25 @@ std::string figure_table(const RunFigures& reader, const RunFigures& less) {
                             format(" (%.1f", *low) + format("-%.1f)", *high),
                         "-", met(m <= ideal_slide_pair_ms * 1.01 && m >= ideal_slide_pair_ms * 0.99)});
         rows.push_back({"main menu Down: from the key to the last visible step", "", format("%.1f ms", mean(from_key)), "-", ""});
+    }
+    if (!reader.step_gaps.empty()) {
+        // The slides' own pace, apart from the moments the machine gave the reader no CPU.
+        std::vector<Micros> gaps = reader.step_gaps;
+        std::sort(gaps.begin(), gaps.end());
+        const double median = as_ms(gaps[gaps.size() / 2]);
+        Micros stalled = 0;
+        int stalls = 0;
+        for (const Micros g : gaps) {
+            if (g > ms(10)) {
+                stalled += g - ms(5);
+                ++stalls;
+            }
+        }
+        rows.push_back({"main menu Down: one 5 ms step, median (Downs that show every step)", "5 ms, within 1 %",
+                        format("%.3f ms", median) + format(" (%.0f steps)", static_cast<double>(gaps.size())), "-",
+                        met(median <= 5.05)});
+        rows.push_back({"main menu Down: steps held up over 10 ms, in those Downs", "",
+                        std::to_string(stalls) + format(", %.1f ms in all", as_ms(stalled)), "-", ""});
     }
     rows.push_back({"intro: picture, caption and 2167 bar redraws, bytes", "<= 40 KB",
                     format("%.1f KB", static_cast<double>(reader.intro_bytes) / 1024.0), "-",

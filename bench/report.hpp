@@ -1,14 +1,10 @@
 #pragma once
-// The figures as one table, the reader beside less, each with its goal; and the machine they
-// were measured on.
+// The figures as one table, the reader beside less, each with its goal.
 #include <string>
 
 #include "bench/figures.hpp"
 
 namespace bench {
-
-// CPU model, cores, kernel and the date, as one line.
-std::string machine_line();
 
 // A Markdown table, readable as it is on a terminal.
 std::string figure_table(const RunFigures& reader, const RunFigures& less);

@@ -2,7 +2,7 @@
 // and then rounded once, so the rounding is exactly "nearest, halfway away from zero".
 #include "console/real.hpp"
 
-#include <cmath>
+#include <bit>
 
 #include "console/console.hpp"
 
@@ -60,17 +60,24 @@ Real from_int(std::int32_t value) {
     return round_to_real(negative, magnitude, 0);
 }
 
+// The two conversions take the double apart and put it together by its bits, rather than with
+// the maths library, which the program would otherwise load for these alone.
 Real from_double(double value) {
-    if (value == 0.0 || !std::isfinite(value)) return Real{};
-    int q = 0;
-    const double m = std::frexp(std::fabs(value), &q);  // m in [0.5, 1)
-    const auto n = static_cast<std::uint64_t>(std::ldexp(m, 53));
-    return round_to_real(value < 0, n, q - 53);
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const bool negative = (bits >> 63) != 0;
+    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    if (biased == 0x7FF) return Real{};  // infinite or not a number
+    // A double is (2^52 + fraction) * 2^(biased - 1075), or fraction * 2^-1074 below the normal range.
+    if (biased == 0) return round_to_real(negative, fraction, -1074);
+    return round_to_real(negative, fraction | (std::uint64_t{1} << 52), biased - 1075);
 }
 
 double to_double(Real value) {
     if (value.exponent == 0) return 0.0;
-    const double magnitude = std::ldexp(static_cast<double>(value.significand), value.exponent - exponent_bias);
+    // 2^(e - 168) lies well inside the doubles' normal range, and scaling by it is exact.
+    const double scale = std::bit_cast<double>(static_cast<std::uint64_t>(value.exponent - exponent_bias + 1023) << 52);
+    const double magnitude = static_cast<double>(value.significand) * scale;
     return value.negative ? -magnitude : magnitude;
 }
 

@@ -153,10 +153,15 @@ Sequence vertical(int rows_down) {
     return s;
 }
 
+// A backspace moves one column left and erases nothing; up to three of them are shorter than CUB.
+constexpr int most_backspaces = 3;
+
 Sequence horizontal(int columns_right) {
     if (columns_right > 0) return counted(columns_right, 'C');
-    if (columns_right < 0) return counted(-columns_right, 'D');
-    return {};
+    if (columns_right < -most_backspaces) return counted(-columns_right, 'D');
+    Sequence s;
+    for (int i = columns_right; i < 0; ++i) put(s, "\b");
+    return s;
 }
 
 // The shortest way from where the cursor is to (column, row).
@@ -261,6 +266,34 @@ int changed_between(const Shown& shown, const ScreenImage& grid, int row, int fr
     return count;
 }
 
+// After the cell at `column` was drawn: the changed cells right of it that show the same glyph in
+// the pen, up to the last of them, sent as one repeat when that is shorter. Returns the cells the
+// repeat drew.
+int repeat_glyph(Shown& shown, const ScreenImage& grid, int column, int row, Output& out) {
+    const std::uint8_t c = char_at(grid, column, row);
+    int last_changed = column;
+    for (int next = column + 1; next <= columns; ++next) {
+        const std::uint8_t n = char_at(grid, next, row);
+        const bool same_glyph = is_blank(c) ? is_blank(n) : n == c;
+        if (!same_glyph || !pen_fits(shown.pen, n, attribute_at(grid, next, row))) break;
+        if (cell_changed(shown, grid, next, row)) last_changed = next;
+    }
+    // A repeat that leaves the cursor on column 80 is taken by some emulators (libvterm) as if it
+    // had filled the row, and the next glyph would wrap: such a run stops one cell short.
+    if (last_changed == columns - 1) --last_changed;
+    const int count = last_changed - column;
+    const Sequence repeat = counted(count, 'b');
+    if (count <= 0 || repeat.size() >= static_cast<std::size_t>(count) * glyphs[c].length) return 0;
+    append(out, repeat.view());
+    for (int cell = column + 1; cell <= last_changed; ++cell) {
+        const std::size_t at = screen::cell_offset(cell, row);
+        shown.grid[at] = grid[at];
+        shown.grid[at + 1] = grid[at + 1];
+    }
+    shown.column = last_changed + 1;
+    return count;
+}
+
 void draw_row(const Terminal& terminal, Shown& shown, const ScreenImage& grid, int row, Output& out) {
     if (row_identical(shown, grid, row)) return;
     for (int column = 1; column <= columns; ++column) {
@@ -282,6 +315,7 @@ void draw_row(const Terminal& terminal, Shown& shown, const ScreenImage& grid, i
             move_for_drawing(shown, column, row, out);
         }
         draw_cell(terminal, shown, grid, column, row, out);
+        if (terminal.repeat) column += repeat_glyph(shown, grid, column, row, out);
     }
     // The row now looks like the grid's; keeping its very bytes lets the next frame see at a
     // glance that nothing changed, also where only a blank's invisible foreground differed.
@@ -289,135 +323,6 @@ void draw_row(const Terminal& terminal, Shown& shown, const ScreenImage& grid, i
     std::copy_n(grid.begin() + static_cast<std::ptrdiff_t>(from), columns * 2,
                 shown.grid.begin() + static_cast<std::ptrdiff_t>(from));
     shown.row_known[static_cast<std::size_t>(row - 1)] = true;
-}
-
-// ---- scrolling ---------------------------------------------------------------------------------
-
-// Rows top..bottom move by `lines` (positive: up) inside a scroll region.
-struct Scroll {
-    int top = 0;
-    int bottom = 0;
-    int lines = 0;
-    int saving = 0;  // cells not sent thanks to it, less the rows it leaves blank
-};
-
-// What a scroll costs in bytes beyond the cells: region, move, delete or insert, region reset.
-constexpr int scroll_overhead = 20;
-
-// Where the row's trailing run of blanks in one background begins (81 when it has none).
-int blank_tail(const ScreenImage& grid, int row) {
-    const std::uint8_t background = attribute_at(grid, columns, row) & 0xF0;
-    int first = columns + 1;
-    while (first > 1 && (background & 0x80) == 0 && is_blank(char_at(grid, first - 1, row)) &&
-           (attribute_at(grid, first - 1, row) & 0xF0) == background) {
-        --first;
-    }
-    return first;
-}
-
-// About what it costs to make row `row` of the terminal show the grid's row when it now shows
-// `source` of what the encoder knows (source 0: unknown), counted in cells: the differing cells,
-// with a blank end that an erase clears counted as the erase.
-int repair_cost(const Terminal& terminal, const Shown& shown, const ScreenImage& grid, int row, int source) {
-    const bool known = source > 0 && shown.row_known[static_cast<std::size_t>(source - 1)];
-    const int tail = terminal.erase_fills ? blank_tail(grid, row) : columns + 1;
-    int cost = 0;
-    int tail_cost = 0;
-    for (int column = 1; column <= columns; ++column) {
-        const bool differs = !known || !looks_same(char_at(grid, column, row), attribute_at(grid, column, row),
-                                                   char_at(shown.grid, column, source),
-                                                   attribute_at(shown.grid, column, source));
-        if (!differs) continue;
-        if (column < tail) {
-            ++cost;
-        } else {
-            ++tail_cost;
-        }
-    }
-    return cost + std::min(tail_cost, 3);
-}
-
-Scroll best_scroll(const Terminal& terminal, const Shown& shown, const ScreenImage& grid) {
-    Scroll best;
-    int changed_rows = 0;
-    for (int row = 1; row <= rows; ++row) changed_rows += row_identical(shown, grid, row) ? 0 : 1;
-    if (changed_rows < 2) return best;  // nothing moved: a progress bar, a label, a number
-    std::array<int, rows> cost_in_place{};
-    for (int row = 1; row <= rows; ++row) {
-        cost_in_place[static_cast<std::size_t>(row - 1)] = repair_cost(terminal, shown, grid, row, row);
-    }
-    // A row the move leaves blank costs what an unknown row does, instead of its own repair.
-    std::array<int, rows> blank_extra{};
-    for (int row = 1; row <= rows; ++row) {
-        blank_extra[static_cast<std::size_t>(row - 1)] =
-            repair_cost(terminal, shown, grid, row, 0) - cost_in_place[static_cast<std::size_t>(row - 1)];
-    }
-    for (int lines = -(rows - 1); lines <= rows - 1; ++lines) {
-        if (lines == 0) continue;
-        // What each row saves when it comes from `row + lines`; a row may differ a little from
-        // its source (the viewer's frame marks over an article line), the rest is drawn after.
-        std::array<int, rows> gain{};
-        std::array<bool, rows> movable{};
-        for (int row = 1; row <= rows; ++row) {
-            const int source = row + lines;
-            const auto r = static_cast<std::size_t>(row - 1);
-            movable[r] = source >= 1 && source <= rows && shown.row_known[static_cast<std::size_t>(source - 1)];
-            if (movable[r]) gain[r] = cost_in_place[r] - repair_cost(terminal, shown, grid, row, source);
-        }
-        for (int first = 1; first <= rows; ++first) {
-            int saved = 0;
-            for (int last = first; last <= rows && movable[static_cast<std::size_t>(last - 1)]; ++last) {
-                saved += gain[static_cast<std::size_t>(last - 1)];
-                const int blank_from = lines > 0 ? last + 1 : first + lines;
-                const int blank_to = lines > 0 ? last + lines : first - 1;
-                int saving = saved - scroll_overhead;
-                for (int row = blank_from; row <= blank_to; ++row) saving -= blank_extra[static_cast<std::size_t>(row - 1)];
-                const bool tighter = saving == best.saving && last - first < best.bottom - best.top;
-                if (saving > best.saving || (saving > 0 && tighter)) {
-                    best.top = lines > 0 ? first : first + lines;
-                    best.bottom = lines > 0 ? last + lines : last;
-                    best.lines = lines;
-                    best.saving = saving;
-                }
-            }
-        }
-    }
-    return best;
-}
-
-void apply_scroll(const Scroll& scroll, Shown& shown, Output& out) {
-    Sequence region;
-    put(region, "\x1b[");
-    put_number(region, scroll.top);
-    put(region, ";");
-    put_number(region, scroll.bottom);
-    put(region, "r");
-    append(out, region.view());
-    append(out, move_to(1, scroll.top).view());
-    append(out, counted(scroll.lines > 0 ? scroll.lines : -scroll.lines, scroll.lines > 0 ? 'M' : 'L').view());
-    append(out, "\x1b[r");  // the whole screen again; this homes the cursor
-    shown.column = 0;
-    shown.row = 0;
-
-    const auto copy_row = [&](int to, int from) {
-        for (int column = 1; column <= columns; ++column) {
-            const std::size_t t = screen::cell_offset(column, to);
-            const std::size_t f = screen::cell_offset(column, from);
-            shown.grid[t] = shown.grid[f];
-            shown.grid[t + 1] = shown.grid[f + 1];
-        }
-        shown.row_known[static_cast<std::size_t>(to - 1)] = shown.row_known[static_cast<std::size_t>(from - 1)];
-    };
-    if (scroll.lines > 0) {
-        for (int row = scroll.top; row <= scroll.bottom - scroll.lines; ++row) copy_row(row, row + scroll.lines);
-        for (int row = scroll.bottom - scroll.lines + 1; row <= scroll.bottom; ++row) {
-            shown.row_known[static_cast<std::size_t>(row - 1)] = false;
-        }
-    } else {
-        const int down = -scroll.lines;
-        for (int row = scroll.bottom; row >= scroll.top + down; --row) copy_row(row, row - down);
-        for (int row = scroll.top; row < scroll.top + down; ++row) shown.row_known[static_cast<std::size_t>(row - 1)] = false;
-    }
 }
 
 // ---- the cursor --------------------------------------------------------------------------------
@@ -445,9 +350,205 @@ void show_cursor(const Terminal& terminal, Shown& shown, const screen::Cursor& c
     shown.cursor = wanted;
 }
 
+// ---- scrolling ---------------------------------------------------------------------------------
+
+// Rows top..bottom move by `lines` (positive: up) inside a scroll region; none when lines is 0.
+struct Scroll {
+    int top = 0;
+    int bottom = 0;
+    int lines = 0;
+};
+
+void apply_scroll(const Terminal& terminal, const Scroll& scroll, Shown& shown, Output& out) {
+    Sequence region;
+    put(region, "\x1b[");
+    put_number(region, scroll.top);
+    put(region, ";");
+    put_number(region, scroll.bottom);
+    put(region, "r");
+    append(out, region.view());
+    const int count = scroll.lines > 0 ? scroll.lines : -scroll.lines;
+    if (terminal.scroll_lines) {
+        append(out, counted(count, scroll.lines > 0 ? 'S' : 'T').view());
+    } else {
+        append(out, move_to(1, scroll.top).view());
+        append(out, counted(count, scroll.lines > 0 ? 'M' : 'L').view());
+    }
+    append(out, "\x1b[r");  // the whole screen again; this homes the cursor
+    shown.column = 0;
+    shown.row = 0;
+
+    const auto copy_row = [&](int to, int from) {
+        for (int column = 1; column <= columns; ++column) {
+            const std::size_t t = screen::cell_offset(column, to);
+            const std::size_t f = screen::cell_offset(column, from);
+            shown.grid[t] = shown.grid[f];
+            shown.grid[t + 1] = shown.grid[f + 1];
+        }
+        shown.row_known[static_cast<std::size_t>(to - 1)] = shown.row_known[static_cast<std::size_t>(from - 1)];
+    };
+    // The rows the move leaves empty are blank in the pen's background where erasing fills with
+    // it; elsewhere their colour is the terminal's own, and they count as unknown.
+    const bool blank_known = terminal.erase_fills && shown.pen >= 0;
+    const auto vacate = [&](int row) {
+        shown.row_known[static_cast<std::size_t>(row - 1)] = blank_known;
+        for (int column = 1; column <= columns; ++column) {
+            const std::size_t at = screen::cell_offset(column, row);
+            shown.grid[at] = ' ';
+            shown.grid[at + 1] = static_cast<std::uint8_t>(shown.pen & 0x70);
+        }
+    };
+    if (scroll.lines > 0) {
+        for (int row = scroll.top; row <= scroll.bottom - scroll.lines; ++row) copy_row(row, row + scroll.lines);
+        for (int row = scroll.bottom - scroll.lines + 1; row <= scroll.bottom; ++row) vacate(row);
+    } else {
+        const int down = -scroll.lines;
+        for (int row = scroll.bottom; row >= scroll.top + down; --row) copy_row(row, row - down);
+        for (int row = scroll.top; row < scroll.top + down; ++row) vacate(row);
+    }
+}
+
+// Everything after hiding the cursor: the scroll, if any, the rows and the cursor.
+void draw_frame(const Terminal& terminal, Shown& shown, const ScreenImage& grid, const screen::Cursor& cursor,
+                const Scroll& scroll, Output& out) {
+    if (scroll.lines != 0) apply_scroll(terminal, scroll, shown, out);
+    for (int row = 1; row <= rows; ++row) draw_row(terminal, shown, grid, row, out);
+    if (wanted_cursor(cursor) != ShownCursor::hidden) show_cursor(terminal, shown, cursor, out);
+}
+
+// What the frame costs in bytes with `scroll`: drawn on a copy and counted, not sent.
+std::size_t frame_cost(const Terminal& terminal, const Shown& shown, const ScreenImage& grid,
+                       const screen::Cursor& cursor, const Scroll& scroll) {
+    static Output tally;
+    tally.counting = true;
+    tally.size = 0;
+    Shown trial = shown;
+    draw_frame(terminal, trial, grid, cursor, scroll, tally);
+    return tally.size;
+}
+
+std::uint64_t row_hash(const ScreenImage& grid, int row) {
+    std::uint64_t hash = 14695981039346656037ULL;
+    const std::size_t from = screen::cell_offset(1, row);
+    for (std::size_t i = from; i < from + columns * 2; ++i) hash = (hash ^ grid[i]) * 1099511628211ULL;
+    return hash;
+}
+
+// A row of one cell repeated (an empty line) matches too many others to tell a move by.
+bool uniform_row(const ScreenImage& grid, int row) {
+    const std::size_t from = screen::cell_offset(1, row);
+    for (std::size_t i = from + 2; i < from + columns * 2; i += 2) {
+        if (grid[i] != grid[from] || grid[i + 1] != grid[from + 1]) return false;
+    }
+    return true;
+}
+
+// A block of rows of the new grid that the terminal already shows `lines` rows further down
+// (positive) or up, and how many rows of it are telling (not empty).
+struct Candidate {
+    Scroll scroll;
+    int telling_rows = 0;
+};
+
+inline constexpr std::size_t max_candidates = 4;
+
+struct Candidates {
+    std::array<Candidate, max_candidates> list{};
+    std::size_t count = 0;
+
+    // Keeps the blocks with the most telling rows.
+    void offer(const Candidate& c) {
+        std::size_t at = count < max_candidates ? count++ : max_candidates - 1;
+        if (at == max_candidates - 1 && count == max_candidates && list[at].telling_rows >= c.telling_rows) return;
+        list[at] = c;
+        for (; at > 0 && list[at - 1].telling_rows < list[at].telling_rows; --at) std::swap(list[at - 1], list[at]);
+    }
+};
+
+// Every run of consecutive rows that stand unchanged a few rows away on the terminal, as the
+// scroll that would bring them to their place.
+Candidates find_candidates(const Shown& shown, const ScreenImage& grid) {
+    std::array<std::uint64_t, rows> now{};
+    std::array<std::uint64_t, rows> before{};
+    std::array<bool, rows> telling{};
+    for (int row = 1; row <= rows; ++row) {
+        const auto r = static_cast<std::size_t>(row - 1);
+        now[r] = row_hash(grid, row);
+        before[r] = row_hash(shown.grid, row);
+        telling[r] = !uniform_row(grid, row);
+    }
+    Candidates found;
+    for (int lines = -(rows - 1); lines <= rows - 1; ++lines) {
+        if (lines == 0) continue;
+        int first = 0;
+        int telling_rows = 0;
+        for (int row = 1; row <= rows + 1; ++row) {
+            const int source = row + lines;
+            const bool matches = row <= rows && source >= 1 && source <= rows &&
+                                 shown.row_known[static_cast<std::size_t>(source - 1)] &&
+                                 now[static_cast<std::size_t>(row - 1)] == before[static_cast<std::size_t>(source - 1)];
+            if (matches) {
+                if (first == 0) first = row;
+                telling_rows += telling[static_cast<std::size_t>(row - 1)] ? 1 : 0;
+                continue;
+            }
+            if (first != 0 && telling_rows > 0) {
+                const int last = row - 1;
+                found.offer(Candidate{Scroll{lines > 0 ? first : first + lines, lines > 0 ? last + lines : last, lines},
+                                      telling_rows});
+            }
+            first = 0;
+            telling_rows = 0;
+        }
+    }
+    return found;
+}
+
+// The scroll, if any, that makes the frame cheapest. Each block found is tried, then widened a
+// row at a time while that saves more: a row next to it may differ from its source in a few cells
+// only, as the viewer's frame marks over the first line of its window.
+Scroll cheapest_scroll(const Terminal& terminal, const Shown& shown, const ScreenImage& grid,
+                       const screen::Cursor& cursor) {
+    int changed_rows = 0;
+    for (int row = 1; row <= rows; ++row) changed_rows += row_identical(shown, grid, row) ? 0 : 1;
+    if (changed_rows < 2) return {};  // nothing moved: a progress bar, a label, a number
+    const Candidates candidates = find_candidates(shown, grid);
+    if (candidates.count == 0) return {};
+
+    Scroll best;
+    std::size_t best_cost = frame_cost(terminal, shown, grid, cursor, best);
+    for (std::size_t i = 0; i < candidates.count; ++i) {
+        Scroll scroll = candidates.list[i].scroll;
+        std::size_t cost = frame_cost(terminal, shown, grid, cursor, scroll);
+        for (bool widened = true; widened;) {
+            widened = false;
+            for (const Scroll wider : {Scroll{scroll.top - 1, scroll.bottom, scroll.lines},
+                                       Scroll{scroll.top, scroll.bottom + 1, scroll.lines}}) {
+                if (wider.top < 1 || wider.bottom > rows) continue;
+                const std::size_t wider_cost = frame_cost(terminal, shown, grid, cursor, wider);
+                if (wider_cost < cost) {
+                    scroll = wider;
+                    cost = wider_cost;
+                    widened = true;
+                    break;
+                }
+            }
+        }
+        if (cost < best_cost) {
+            best = scroll;
+            best_cost = cost;
+        }
+    }
+    return best;
+}
+
 }  // namespace
 
 void append(Output& out, std::string_view text) {
+    if (out.counting) {
+        out.size += text.size();
+        return;
+    }
     for (const char c : text) {
         if (out.size < out.bytes.size()) out.bytes[out.size++] = c;
     }
@@ -480,12 +581,8 @@ void encode(const Terminal& terminal, Shown& shown, const ScreenImage& grid, con
         append(out, terminal.hide_cursor.view());  // before drawing, so it does not flit about
         shown.cursor = ShownCursor::hidden;
     }
-    if (terminal.scroll_region) {
-        const Scroll scroll = best_scroll(terminal, shown, grid);
-        if (scroll.lines != 0) apply_scroll(scroll, shown, out);
-    }
-    for (int row = 1; row <= rows; ++row) draw_row(terminal, shown, grid, row, out);
-    if (wanted != ShownCursor::hidden) show_cursor(terminal, shown, cursor, out);
+    const Scroll scroll = terminal.scroll_region ? cheapest_scroll(terminal, shown, grid, cursor) : Scroll{};
+    draw_frame(terminal, shown, grid, cursor, scroll, out);
 }
 
 }  // namespace frame_encoder

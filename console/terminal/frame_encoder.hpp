@@ -6,7 +6,9 @@
 // Each cell is the UTF-8 of its code page 437 glyph (0, 32 and 255 blank) with the colours as
 // standard SGR sequences; on terminals with only eight colours a bright foreground is bold.
 // When a block of rows moved by whole lines (the viewer scrolling), the terminal moves them
-// itself inside a scroll region and only the new lines are sent.
+// itself inside a scroll region and only the new lines are sent; of the ways to get there the one
+// with the fewest bytes is taken. A run of one glyph is sent once and repeated where the terminal
+// can repeat it.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -27,8 +29,10 @@ struct Terminal {
     ShortString<32> underline_shape{};  // sent after show_cursor for the underline; empty: not possible
     ShortString<32> normal_shape{};     // undoes underline_shape
     bool scroll_region = true;          // has a settable scroll region (DECSTBM)
+    bool scroll_lines = true;           // scrolls that region wherever the cursor is (SU, SD)
     bool erase_fills = true;            // erasing fills with the current background (bce)
     bool erase_characters = true;       // and it can erase a run of cells in place (ECH)
+    bool repeat = true;                 // repeats the glyph just drawn (REP)
 };
 
 enum class ShownCursor : std::uint8_t { unknown, hidden, normal, underline };
@@ -49,6 +53,7 @@ inline constexpr std::size_t output_capacity = 64 * 1024;
 struct Output {
     std::array<char, output_capacity> bytes{};
     std::size_t size = 0;
+    bool counting = false;  // only count what would be sent: the encoder weighs its choices so
     [[nodiscard]] std::string_view view() const { return {bytes.data(), size}; }
 };
 

@@ -15,6 +15,7 @@
 #include "console/host.hpp"
 #include "console/terminal/frame_encoder.hpp"
 #include "console/terminal/key_decoder.hpp"
+#include "console/terminal/pause_pacing.hpp"
 #include "console/terminal/signals.hpp"
 #include "console/terminal/terminfo_caps.hpp"
 #include "console/terminal/tty_device.hpp"
@@ -41,6 +42,10 @@ struct State {
     screen::ScreenImage last_grid{};
     screen::Cursor last_cursor{};
     bool have_frame = false;
+
+    pause_pacing::Lateness lateness{};  // how late the kernel's timed wake-ups have come
+    Micros interrupt_looked_at = 0;      // when a blocked SIGINT, or SIGWINCH, was last looked for
+    Micros resize_looked_at = 0;
 
     bool fits = true;           // the terminal is at least 80x25
     bool clear_first = true;    // the next frame starts from a cleared screen
@@ -86,6 +91,18 @@ void read_terminal() {
             tty_device::terminal_gone();
         }
     }
+}
+
+// Looking for a blocked signal is a system call, and the console asks before each write it makes
+// (some 40,000 while the progress bar runs) and each present: outside the waits, which look every
+// time, the host looks at most once a millisecond, as if the signal had come that much later.
+constexpr Micros signal_look_interval = 1000;
+
+bool time_to_look(Micros& looked_at) {
+    const Micros t = now();
+    if (t - looked_at < signal_look_interval) return false;
+    looked_at = t;
+    return true;
 }
 
 bool input_ready() {
@@ -205,7 +222,7 @@ void present(const screen::ScreenImage& grid, const screen::Cursor& cursor) {
     state.last_grid = grid;
     state.last_cursor = cursor;
     state.have_frame = true;
-    if (signals::take_resize()) check_size();
+    if (time_to_look(state.resize_looked_at) && signals::take_resize()) check_size();
     draw();
 }
 
@@ -224,7 +241,9 @@ Input poll_input() {
 
 bool take_break() {
     const bool from_byte = state.break_byte.exchange(false);
-    const bool from_signal = signals::take_interrupt();
+    // A Ctrl+C caught while waiting has set the flag already; a blocked one is looked for.
+    const bool from_signal =
+        (signals::interrupt_waiting() || time_to_look(state.interrupt_looked_at)) && signals::take_interrupt();
     return from_byte || from_signal;
 }
 
@@ -238,6 +257,17 @@ void wait_until(Micros deadline, bool wake_on_input) {
         // as they arrive; a lone Esc is only completed when someone waits for keys.
         Micros until = deadline;
         if (wake_on_input) until = std::min(until, key_decoder::expiry_time(state.decoder));
+        const bool pause = !wake_on_input && deadline != forever;
+        if (pause) {
+            // The last stretch of a pause is spent watching the clock (pause_pacing.hpp).
+            const Micros margin = pause_pacing::sleep_margin(state.lateness);
+            if (deadline - t <= margin) {
+                while (now() < deadline) {
+                }
+                return;
+            }
+            until = deadline - margin;
+        }
         timespec timeout{};
         if (until != forever) {
             const Micros left = until > t ? until - t : 0;
@@ -246,6 +276,7 @@ void wait_until(Micros deadline, bool wake_on_input) {
         }
         pollfd terminal{tty_device::input_fd(), POLLIN, 0};
         const int ready = ::ppoll(&terminal, 1, until == forever ? nullptr : &timeout, &signals::wait_mask());
+        if (pause && ready == 0) pause_pacing::note_wake(state.lateness, until, now());
         if (ready > 0) {
             if ((terminal.revents & POLLIN) != 0) {
                 read_terminal();

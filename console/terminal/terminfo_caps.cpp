@@ -29,6 +29,14 @@ bool string_capability(const char* name, ShortString<N>& into) {
     return true;
 }
 
+// Whether a parametrised capability, filled in, reads exactly as the encoder writes it.
+bool expands_to(const char* name, std::string_view expected, int first, int second = 0) {
+    const char* format = terminfo_lookup::string(name);
+    if (format == nullptr) return false;
+    const char* text = terminfo_lookup::with_parameters(format, first, second);
+    return text != nullptr && std::string_view(text) == expected;
+}
+
 struct KeyCapability {
     const char* name;
     std::uint8_t second;
@@ -47,6 +55,8 @@ Capabilities read(const char* name) {
     caps.terminal.colours = frame_encoder::Colours::eight;
     caps.terminal.erase_fills = false;
     caps.terminal.erase_characters = false;
+    caps.terminal.scroll_lines = false;
+    caps.terminal.repeat = false;
     if (!terminfo_lookup::load(name)) return caps;
     caps.described = true;
 
@@ -56,6 +66,9 @@ Capabilities read(const char* name) {
     caps.terminal.scroll_region = terminfo_lookup::string("csr") != nullptr;
     caps.terminal.erase_fills = terminfo_lookup::flag("bce");
     caps.terminal.erase_characters = caps.terminal.erase_fills && terminfo_lookup::string("ech") != nullptr;
+    // Scrolling the region by SU and SD, and repeating a glyph by REP, in the ECMA-48 forms only.
+    caps.terminal.scroll_lines = expands_to("indn", "\x1b[2S", 2) && expands_to("rin", "\x1b[2T", 2);
+    caps.terminal.repeat = expands_to("rep", "x\x1b[2b", 'x', 3);
     // The cursor style (DECSCUSR) is an extension some descriptions carry: 3 is a blinking
     // underline, like the PC's. Where it is missing the terminal's own cursor stands in.
     if (const char* style = terminfo_lookup::string("Ss"); style != nullptr) {

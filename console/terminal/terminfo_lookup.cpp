@@ -20,6 +20,8 @@ const char* string(const char* capability) {
 
 const char* with_parameter(const char* format, int parameter) { return tiparm(format, parameter); }
 
+const char* with_parameters(const char* format, int first, int second) { return tiparm(format, first, second); }
+
 void unload() {
     if (cur_term != nullptr) del_curterm(cur_term);
 }

@@ -15,6 +15,7 @@ bool flag(const char* capability);
 const char* string(const char* capability);
 // A string capability with one parameter filled in; the text lasts until the next call.
 const char* with_parameter(const char* format, int parameter);
+const char* with_parameters(const char* format, int first, int second);
 // Frees the loaded description.
 void unload();
 

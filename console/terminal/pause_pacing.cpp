@@ -1,0 +1,24 @@
+#include "console/terminal/pause_pacing.hpp"
+
+#include <algorithm>
+
+namespace pause_pacing {
+
+Micros sleep_margin(const Lateness& lateness) {
+    // Twice the mean covers most wake-ups, whose lateness is skewed towards the late side.
+    return std::clamp<Micros>(2 * lateness.typical, least_margin, most_margin);
+}
+
+void note_wake(Lateness& lateness, Micros asked, Micros woke) {
+    const Micros late = woke > asked ? woke - asked : 0;
+    if (late > longest_telling_delay) return;
+    // Each wake-up moves the mean an eighth of the way: quick to follow a change of machine or
+    // load, slow enough that one odd wake-up does not count much.
+    if (late >= lateness.typical) {
+        lateness.typical += (late - lateness.typical) / 8;
+    } else {
+        lateness.typical -= (lateness.typical - late) / 8;
+    }
+}
+
+}  // namespace pause_pacing
