@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <new>
 
+#include "console/terminal/frame_encoder.hpp"
 #include "tests/support/program_fixture.hpp"
 #include "tests/support/scripted_host.hpp"
 
@@ -50,6 +52,33 @@ TEST_F(NoAllocation, AWholeRunAllocatesNothing) {
     const int code = run_program();
     counting = false;
     EXPECT_EQ(code, 0);
+    EXPECT_EQ(allocations.load(), 0);
+}
+
+// What the terminal host does for each present: encoding a frame, with the scrolls it weighs,
+// allocates nothing either.
+TEST_F(NoAllocation, EncodingEveryFrameForTheTerminalAllocatesNothing) {
+    Micros t = ms(8000);
+    const auto next = [&t](Micros step) { return t += step; };
+    extended_key(t, down);
+    key(next(ms(3000)), enter);
+    key(next(ms(1000)), enter);  // arti 1 in the viewer
+    for (const std::uint8_t k : {down, down, up, page_down, page_up, end, home}) extended_key(next(ms(1000)), k);
+    key(next(ms(1000)), esc);
+    key(next(ms(1000)), esc);
+    key(next(ms(3000)), esc);
+    ASSERT_EQ(run_program(), 0);
+
+    frame_encoder::Terminal terminal;
+    frame_encoder::Shown shown;
+    frame_encoder::forget(shown);
+    const auto out = std::make_unique<frame_encoder::Output>();
+    counting = true;
+    for (const Frame& frame : frames()) {
+        out->size = 0;
+        frame_encoder::encode(terminal, shown, frame.grid, frame.cursor, *out);
+    }
+    counting = false;
     EXPECT_EQ(allocations.load(), 0);
 }
 

@@ -51,7 +51,8 @@ std::string article_line(int line) {
     return text.substr(0, 60);
 }
 
-// The viewer's window: lines first_line.. on rows 9-24 over a fixed frame, the rest blank.
+// The viewer's window: lines first_line.. on rows 9-24 over a fixed frame, the rest blank, with
+// the frame's marks written back over the window's first line as the viewer does.
 ScreenImage page(int first_line) {
     ScreenImage g{};
     for (int row = 1; row <= screen::rows; ++row) {
@@ -63,6 +64,8 @@ ScreenImage page(int first_line) {
         put_text(g, 3, row, article_line(line), 0x07);
         put_text(g, 65, row, "*", static_cast<std::uint8_t>(0x09 + line % 5));
     }
+    put_text(g, 4, 9, ":", 0x01);
+    put_text(g, 73, 9, "|____|", 0x07);
     return g;
 }
 
@@ -188,8 +191,15 @@ TEST(FrameEncoder, AFullRedrawFollowsForget) {
     EXPECT_EQ(f.emulator.first_mismatch(g, vterm::Palette::sixteen), "");
 }
 
-TEST(FrameEncoder, ViewerScrollsByLinesSendOnlyTheNewLines) {
+// A terminal scrolls a region either by SU and SD, or by deleting and inserting lines at its top.
+class EachScrollWay : public ::testing::TestWithParam<bool> {};
+
+INSTANTIATE_TEST_SUITE_P(Terminals, EachScrollWay, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "scroll_up_down" : "delete_insert_lines"; });
+
+TEST_P(EachScrollWay, ViewerScrollsByLinesSendOnlyTheNewLines) {
     Fixture f(Colours::sixteen);
+    f.terminal.scroll_lines = GetParam();
     Fixture plain(Colours::sixteen);  // the same terminal without a scroll region, for comparison
     plain.terminal.scroll_region = false;
     f.frame(page(1));
@@ -200,7 +210,9 @@ TEST(FrameEncoder, ViewerScrollsByLinesSendOnlyTheNewLines) {
         bool scrolls;
         std::size_t at_most;
     };
-    // Down, Up, three Down at once, and a whole new page, which has nothing to scroll.
+    // Down, Up, three Down at once, and a whole new page, which has nothing to scroll. A line
+    // costs some 70 bytes; the scroll, the frame marks moved off and back and the cursor moves
+    // about 60 more.
     for (const Case c : {Case{2, true, 150}, Case{1, true, 150}, Case{4, true, 300}, Case{40, false, 1400}}) {
         const std::string bytes = f.frame(page(c.first_line));
         const std::string drawn = plain.frame(page(c.first_line));
@@ -210,6 +222,56 @@ TEST(FrameEncoder, ViewerScrollsByLinesSendOnlyTheNewLines) {
         EXPECT_LE(bytes.size(), c.at_most) << "to line " << c.first_line;
         EXPECT_LE(bytes.size(), drawn.size()) << "to line " << c.first_line;
         EXPECT_EQ(f.emulator.first_mismatch(page(c.first_line), vterm::Palette::sixteen), "");
+    }
+}
+
+TEST(FrameEncoder, ABlockMovedUpOrDownScrollsOnlyItsOwnRows) {
+    // Rows 5-20 move by up to three lines either way while the rows around them stay.
+    for (const int lines : {-3, -1, 1, 3}) {
+        Fixture f(Colours::sixteen);
+        ScreenImage before = noise(3);
+        f.frame(before);
+        ScreenImage after = before;
+        const ScreenImage fresh = noise(4);
+        for (int row = 5; row <= 20; ++row) {
+            const int from = row + lines;
+            const ScreenImage& source = from >= 5 && from <= 20 ? before : fresh;
+            const int source_row = from >= 5 && from <= 20 ? from : row;
+            std::copy_n(source.begin() + static_cast<std::ptrdiff_t>(screen::cell_offset(1, source_row)), 160,
+                        after.begin() + static_cast<std::ptrdiff_t>(screen::cell_offset(1, row)));
+        }
+        const std::string bytes = f.frame(after);
+        EXPECT_NE(bytes.find("\x1b[5;20r"), std::string::npos) << lines;
+        EXPECT_EQ(f.emulator.first_mismatch(after, vterm::Palette::sixteen), "") << lines;
+    }
+}
+
+TEST(FrameEncoder, ARunOfOneGlyphIsSentOnceAndRepeated) {
+    struct Case {
+        int from;
+        int to;
+        std::uint8_t glyph;
+    };
+    // Runs that end short of, on and next to the last column, where a terminal waits to wrap;
+    // and a short one, which is cheaper drawn.
+    for (const Case c : {Case{2, 40, 196}, Case{10, 78, 196}, Case{10, 79, 219}, Case{10, 80, 219}, Case{1, 80, '='},
+                         Case{30, 33, 'x'}}) {
+        for (const bool repeat : {true, false}) {
+            Fixture f(Colours::sixteen);
+            f.terminal.repeat = repeat;
+            ScreenImage g = page(1);
+            for (int column = c.from; column <= c.to; ++column) put(g, column, 3, c.glyph, 0x0E);
+            if (c.to < screen::columns) put(g, c.to + 1, 3, '#', 0x0E);  // a glyph right after it
+            put(g, 40, 4, 'y', 0x07);                                     // and on the next row
+            f.frame(page(1));
+            const std::string bytes = f.frame(g);
+            EXPECT_EQ(f.emulator.first_mismatch(g, vterm::Palette::sixteen), "") << c.from << "-" << c.to << " " << repeat;
+            const bool repeated = std::regex_search(bytes, std::regex("\x1b\\[[0-9]*b"));
+            EXPECT_EQ(repeated, repeat && c.to - c.from > 4) << c.from << "-" << c.to << " " << repeat;
+            if (repeated) {
+                EXPECT_LE(bytes.size(), 40U) << c.from << "-" << c.to;
+            }
+        }
     }
 }
 

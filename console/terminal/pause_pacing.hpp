@@ -18,7 +18,7 @@ inline constexpr Micros most_margin = 400;
 inline constexpr Micros longest_telling_delay = 1000;
 
 struct Lateness {
-    Micros typical = 60;  // a running mean of how late timed wake-ups came
+    Micros mean_x8 = 8 * 60;  // eight times a running mean of how late timed wake-ups came
 };
 
 // How long before a pause's deadline to stop sleeping.
