@@ -212,6 +212,10 @@ void check_viewer(const screen::ScreenImage& grid) {
 std::array<int, 7> waits_on{};
 
 void observe_walk(Moment moment) {
+    if (moment == Moment::key_poll) {
+        require(console::queued_keys() <= console::key_queue_capacity, "the key queue overflowed");
+        return;
+    }
     const screen::ScreenImage& grid = console::grid();
     if (now() == 0) {
         // The extraction's bar, redrawn byte by byte on the intro picture.
@@ -224,7 +228,6 @@ void observe_walk(Moment moment) {
         require(now_shown != Shown::other, "a present shows none of the program's pictures");
         return;
     }
-    require(console::queued_keys() <= console::key_queue_capacity, "the key queue overflowed");
     ++waits_on[static_cast<std::size_t>(now_shown)];
     switch (now_shown) {
         case Shown::menu: check_track_at_rest(grid); break;

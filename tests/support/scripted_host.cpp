@@ -88,6 +88,7 @@ void present(const screen::ScreenImage& grid, const screen::Cursor& cursor) {
 }
 
 Input poll_input() {
+    if (state.observer) state.observer(scripted::Moment::key_poll);
     run_due_actions();
     if (state.next < state.events.size() && !state.events[state.next].is_break &&
         state.events[state.next].at <= state.clock) {
