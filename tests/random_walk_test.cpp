@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "console/console.hpp"
@@ -36,7 +37,7 @@ struct Broken {
 };
 
 constexpr std::uint32_t default_seed = 20240501;
-constexpr int default_runs = 1200;
+constexpr int default_runs = 2000;
 constexpr int shards = 4;  // run side by side by CTest
 
 std::uint32_t from_environment(const char* name, std::uint32_t fallback) {
@@ -110,11 +111,9 @@ bool rows_match(const screen::ScreenImage& grid, const screen::ScreenImage& pict
 }
 
 bool cells_match(const screen::ScreenImage& grid, const screen::ScreenImage& picture, int r, int from, int to) {
-    for (int c = from; c <= to; ++c) {
-        const std::size_t at = screen::cell_offset(c, r);
-        if (grid[at] != picture[at] || grid[at + 1] != picture[at + 1]) return false;
-    }
-    return true;
+    const auto begin = static_cast<std::ptrdiff_t>(screen::cell_offset(from, r));
+    const auto finish = static_cast<std::ptrdiff_t>(screen::cell_offset(to, r) + 2);
+    return std::equal(grid.begin() + begin, grid.begin() + finish, picture.begin() + begin);
 }
 
 enum class Shown { intro, menu, help, list, viewer, closing, other };
@@ -143,8 +142,15 @@ Shown shown(const screen::ScreenImage& grid) {
     return Shown::other;
 }
 
-void require(bool holds, const std::string& rule) {
-    if (!holds) throw Broken{rule};
+// `rule` is a text, or a function that makes one: it is only made when the rule is broken.
+template <typename Rule>
+void require(bool holds, const Rule& rule) {
+    if (holds) return;
+    if constexpr (std::is_invocable_v<Rule>) {
+        throw Broken{rule()};
+    } else {
+        throw Broken{std::string(rule)};
+    }
 }
 
 // The track between the brackets holds one label at rest, on blanks.
@@ -170,26 +176,29 @@ void check_list(const screen::ScreenImage& grid) {
         known_section |= nav.section_key.view() == section.key && nav.entry_count == section.entry_count;
     }
     require(known_section, "the list runs on a section the shell does not have");
-    require(nav.list_selection >= 1 && nav.list_selection <= nav.entry_count,
-            "list selection " + std::to_string(nav.list_selection) + " outside 1.." + std::to_string(nav.entry_count));
+    require(nav.list_selection >= 1 && nav.list_selection <= nav.entry_count, [&] {
+        return "list selection " + std::to_string(nav.list_selection) + " outside 1.." + std::to_string(nav.entry_count);
+    });
     std::array<char, 3> number{};
     std::snprintf(number.data(), number.size(), "%02d", nav.list_selection);
-    require(row(grid, 18, 30, 31) == number.data(), "row 18 shows entry " + row(grid, 18, 30, 31) + ", not the selection");
+    require(row(grid, 18, 30, 31) == number.data(),
+            [&] { return "row 18 shows entry " + row(grid, 18, 30, 31) + ", not the selection"; });
 }
 
 void check_viewer(const screen::ScreenImage& grid) {
     const auto& nav = navigation::state;
     // The list was left with Enter on the entry now shown; the viewer keeps both as they were.
-    require(nav.last_key == enter, "last_key in the viewer is " + std::to_string(nav.last_key));
+    require(nav.last_key == enter, [&] { return "last_key in the viewer is " + std::to_string(nav.last_key); });
     require(nav.chosen_item == nav.list_selection, "chosen_item differs from the list's selection");
     require(nav.entry_title.view() == nav.list_titles[nav.chosen_item].view(), "the viewer opened another entry");
     const std::int16_t top = viewer::top_line();
     const int total = nav.entry_line_count;
-    require(top >= 0 && top <= total - viewer::window_lines,
-            "window top " + std::to_string(top) + " outside 0.." + std::to_string(total - viewer::window_lines));
+    require(top >= 0 && top <= total - viewer::window_lines, [&] {
+        return "window top " + std::to_string(top) + " outside 0.." + std::to_string(total - viewer::window_lines);
+    });
     std::array<char, 4> last_line{};
     std::snprintf(last_line.data(), last_line.size(), "%03d", top + viewer::window_lines);
-    require(row(grid, 7, 53, 55) == last_line.data(), "row 7 shows line " + row(grid, 7, 53, 55));
+    require(row(grid, 7, 53, 55) == last_line.data(), [&] { return "row 7 shows line " + row(grid, 7, 53, 55); });
     // The window holds the article's lines from the top on, under the frame's two marks of row 9.
     const auto article = content::find_article(nav.section_key.view(), nav.chosen_item);
     require(article.has_value(), "an entry without stored lines");
@@ -201,8 +210,9 @@ void check_viewer(const screen::ScreenImage& grid) {
         for (int c = 1; c <= screen::columns; ++c) {
             if (i == 0 && (c == 4 || (c >= 73 && c <= 78))) continue;
             const std::size_t at = screen::cell_offset(c, 9 + i);
-            require(grid[at] == stored[(c - 1) * 2] && grid[at + 1] == stored[(c - 1) * 2 + 1],
-                    "window row " + std::to_string(9 + i) + " is not article line " + std::to_string(top + i));
+            require(grid[at] == stored[(c - 1) * 2] && grid[at + 1] == stored[(c - 1) * 2 + 1], [&] {
+                return "window row " + std::to_string(9 + i) + " is not article line " + std::to_string(top + i);
+            });
         }
     }
 }
