@@ -1,6 +1,7 @@
 # Thin wrapper over CMake. `make run` starts the reader; `make test` runs every test twice:
-# once as built, once under AddressSanitizer and UndefinedBehaviorSanitizer. `make fuzz` runs each
-# fuzz target for FUZZ_SECONDS, from the committed corpus; what it finds new stays in the build.
+# once as built, once under AddressSanitizer and UndefinedBehaviorSanitizer. `make pictures`
+# renders the reader's screens into docs/pictures. `make fuzz` runs each fuzz target for
+# FUZZ_SECONDS, from the committed corpus; what it finds new stays in the build.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
@@ -8,7 +9,7 @@ JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := text_file section_list entry_details extraction
 
-.PHONY: all deps run test test-plain test-asan fuzz clean
+.PHONY: all deps run test test-plain test-asan pictures fuzz clean
 
 all: deps $(BUILD)/Makefile
 	cmake --build $(BUILD) -j $(JOBS)
@@ -33,6 +34,9 @@ test-plain: all
 test-asan: deps $(ASAN_BUILD)/Makefile
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+pictures: all
+	cmake --build $(BUILD) --target pictures
 
 $(FUZZ_BUILD)/Makefile:
 	@tools/install-deps.sh --fuzz

@@ -4,7 +4,8 @@
 #   tools/install-deps.sh --fuzz    and clang 16 with libFuzzer and the sanitizer runtimes (make fuzz;
 #                                   clang 16 is the first of Debian's to take std::source_location)
 set -euo pipefail
-packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libncurses-dev libvterm-dev)
+packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libncurses-dev libvterm-dev
+          libpng-dev libfreetype-dev fonts-pc)
 if [ "${1:-}" = "--fuzz" ]; then
     packages+=(clang-16 libclang-rt-16-dev)
 fi

@@ -1,0 +1,68 @@
+#pragma once
+// Turns the grid into the bytes a terminal needs to show it, sending only what changed since the
+// last frame. Pure: it keeps its own picture of what the terminal shows and writes into a buffer;
+// the host sends that buffer in one write.
+//
+// Each cell is the UTF-8 of its code page 437 glyph (0, 32 and 255 blank) with the colours as
+// standard SGR sequences; on terminals with only eight colours a bright foreground is bold.
+// When a block of rows moved by whole lines (the viewer scrolling), the terminal moves them
+// itself inside a scroll region and only the new lines are sent.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "console/screen.hpp"
+#include "console/short_string.hpp"
+
+namespace frame_encoder {
+
+enum class Colours : std::uint8_t { eight, sixteen };
+
+// What differs between terminals, as far as drawing goes.
+struct Terminal {
+    Colours colours = Colours::sixteen;
+    ShortString<32> hide_cursor{"\x1b[?25l"};
+    ShortString<32> show_cursor{"\x1b[?25h"};
+    ShortString<32> underline_shape{};  // sent after show_cursor for the underline; empty: not possible
+    ShortString<32> normal_shape{};     // undoes underline_shape
+    bool scroll_region = true;          // has a settable scroll region (DECSTBM)
+    bool erase_fills = true;            // erasing fills with the current background (bce)
+    bool erase_characters = true;       // and it can erase a run of cells in place (ECH)
+};
+
+enum class ShownCursor : std::uint8_t { unknown, hidden, normal, underline };
+
+// What the terminal shows, as far as the encoder knows.
+struct Shown {
+    screen::ScreenImage grid{};
+    std::array<bool, screen::rows> row_known{};  // false: the row's contents are unknown
+    int pen = -1;     // the attribute the terminal draws with; -1 unknown
+    int column = 0;   // the terminal's cursor, 0 when unknown; 81: just past column 80
+    int row = 0;
+    ShownCursor cursor = ShownCursor::unknown;
+};
+
+// Enough for the worst frame: every cell with a colour change of its own.
+inline constexpr std::size_t output_capacity = 64 * 1024;
+
+struct Output {
+    std::array<char, output_capacity> bytes{};
+    std::size_t size = 0;
+    [[nodiscard]] std::string_view view() const { return {bytes.data(), size}; }
+};
+
+void append(Output& out, std::string_view text);
+
+// Everything unknown: the next frame is sent whole (after the screen was cleared or resized).
+void forget(Shown& shown);
+
+// Appends to `out` what turns the terminal from `shown` into `grid` with `cursor`, and updates
+// `shown`. A cursor on rows 26-28 is below the screen and is hidden.
+void encode(const Terminal& terminal, Shown& shown, const screen::ScreenImage& grid,
+            const screen::Cursor& cursor, Output& out);
+
+// The cursor-position sequence for a 1-based column and row.
+ShortString<16> move_to(int column, int row);
+
+}  // namespace frame_encoder

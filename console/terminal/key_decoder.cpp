@@ -1,0 +1,269 @@
+#include "console/terminal/key_decoder.hpp"
+
+#include "console/cp437.hpp"
+
+namespace key_decoder {
+namespace {
+
+constexpr std::uint8_t esc = 0x1B;
+constexpr KeyStroke esc_key{27, 0};
+
+constexpr KeyStroke extended(std::uint8_t second) { return KeyStroke{0, second}; }
+constexpr KeyStroke up = extended(72);
+constexpr KeyStroke down = extended(80);
+constexpr KeyStroke left = extended(75);
+constexpr KeyStroke right = extended(77);
+constexpr KeyStroke home = extended(71);
+constexpr KeyStroke end = extended(79);
+constexpr KeyStroke page_up = extended(73);
+constexpr KeyStroke page_down = extended(81);
+constexpr KeyStroke insert = extended(82);
+constexpr KeyStroke del = extended(83);
+constexpr KeyStroke shift_tab = extended(15);
+constexpr KeyStroke none{0, 0};  // "no key": swallowed; the PC's 0/0 never comes from here
+
+// F1-F10 are 59-68 on the PC; F11 and F12 came later, as 133 and 134.
+constexpr KeyStroke function_key(int n) {
+    return n <= 10 ? extended(static_cast<std::uint8_t>(58 + n)) : extended(static_cast<std::uint8_t>(122 + n));
+}
+
+void add(Keys& out, KeyStroke key) {
+    if (key.code == 0 && key.second == 0) return;
+    if (out.count < out.keys.size()) out.keys[out.count++] = key;
+}
+
+void clear(Decoder& d) {
+    d.length = 0;
+    d.overlong = false;
+}
+
+void push(Decoder& d, std::uint8_t byte) {
+    if (d.length < max_sequence) {
+        d.pending[d.length++] = byte;
+    } else {
+        d.overlong = true;
+    }
+}
+
+// Bytes in a UTF-8 character that starts with `lead`; 0 for a byte that starts none.
+int utf8_length(std::uint8_t lead) {
+    if (lead >= 0xC2 && lead <= 0xDF) return 2;
+    if (lead >= 0xE0 && lead <= 0xEF) return 3;
+    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    return 0;
+}
+
+// A byte that is a key on its own.
+KeyStroke single_byte_key(std::uint8_t byte) {
+    switch (byte) {
+        case 0x00: return extended(3);      // Ctrl+2, as the PC gives it
+        case 0x0A: return KeyStroke{13, 0};  // some terminals send Enter as LF
+        case 0x7F: return KeyStroke{8, 0};   // Backspace
+        default: return KeyStroke{byte, 0};
+    }
+}
+
+// `CSI n ~` and rxvt's modified forms `CSI n ^`, `CSI n $`, `CSI n @`.
+KeyStroke numbered_key(int n) {
+    switch (n) {
+        case 1: case 7: return home;
+        case 2: return insert;
+        case 3: return del;
+        case 4: case 8: return end;
+        case 5: return page_up;
+        case 6: return page_down;
+        case 11: case 12: case 13: case 14: case 15: return function_key(n - 10);
+        case 17: case 18: case 19: case 20: case 21: return function_key(n - 11);
+        case 23: case 24: return function_key(n - 12);
+        default: return none;
+    }
+}
+
+// Cursor keys and F1-F4 share their final bytes between CSI and SS3 forms.
+KeyStroke final_byte_key(std::uint8_t final) {
+    switch (final) {
+        case 'A': case 'a': return up;  // lower case: rxvt's Shift (CSI) and Ctrl (SS3) arrows
+        case 'B': case 'b': return down;
+        case 'C': case 'c': return right;
+        case 'D': case 'd': return left;
+        case 'H': return home;
+        case 'F': return end;
+        case 'P': case 'Q': case 'R': case 'S': return function_key(final - 'P' + 1);
+        default: return none;
+    }
+}
+
+// The keypad in application mode: SS3 M is its Enter, SS3 j-y its symbols and digits.
+KeyStroke keypad_key(std::uint8_t final) {
+    if (final == 'M') return KeyStroke{13, 0};
+    if (final == 'X') return KeyStroke{'=', 0};
+    if (final >= 'j' && final <= 'y') {
+        constexpr std::string_view keypad = "*+,-./0123456789";
+        return KeyStroke{static_cast<std::uint8_t>(keypad[final - 'j']), 0};
+    }
+    return none;
+}
+
+// A whole sequence: Esc, the introducer ('[' or 'O'), parameters, the final byte.
+KeyStroke builtin_key(const std::uint8_t* seq, std::size_t length) {
+    const std::uint8_t introducer = seq[1];
+    const std::uint8_t final = seq[length - 1];
+    if (introducer == 'O') {
+        const KeyStroke key = final_byte_key(final);
+        return key.second != 0 ? key : keypad_key(final);
+    }
+    if (length == 4 && seq[2] == '[') {  // the Linux console's F1-F5: CSI [ A to CSI [ E
+        return final >= 'A' && final <= 'E' ? function_key(final - 'A' + 1) : none;
+    }
+    if (final == '~' || final == '^' || final == '$' || final == '@') {
+        int n = 0;
+        bool digits = false;
+        for (std::size_t i = 2; i < length - 1 && seq[i] >= '0' && seq[i] <= '9' && n < 1000; ++i) {
+            n = n * 10 + (seq[i] - '0');
+            digits = true;
+        }
+        return digits ? numbered_key(n) : none;
+    }
+    if (final == 'Z') return shift_tab;
+    // Private sequences (CSI ? ... or CSI > ...) are replies, not keys.
+    if (length > 3 && (seq[2] == '?' || seq[2] == '>' || seq[2] == '<' || seq[2] == '=')) return none;
+    return final_byte_key(final);
+}
+
+// Where the sequence proper starts: an Esc in front of it (Alt, as rxvt sends it) is skipped.
+std::size_t body_start(const Decoder& d) { return d.length >= 2 && d.pending[1] == esc ? 1 : 0; }
+
+void finish(Decoder& d, Keys& out) {
+    if (!d.overlong) {
+        const std::uint8_t* seq = d.pending.data() + body_start(d);
+        const std::size_t length = d.length - body_start(d);
+        KeyStroke key = none;
+        bool learned = false;
+        for (std::size_t i = 0; i < d.learned_count && !learned; ++i) {
+            const LearnedSequence& candidate = d.learned[i];
+            if (candidate.length != length) continue;
+            learned = true;
+            for (std::size_t j = 0; j < length && learned; ++j) learned = candidate.bytes[j] == seq[j];
+            if (learned) key = candidate.key;
+        }
+        add(out, learned ? key : builtin_key(seq, length));
+    }
+    clear(d);
+}
+
+void consume(Decoder& d, std::uint8_t byte, Keys& out);
+
+// A byte with nothing pending.
+void begin(Decoder& d, std::uint8_t byte, Keys& out) {
+    if (byte == esc || utf8_length(byte) != 0) {
+        push(d, byte);
+        return;
+    }
+    if (byte >= 0x80) return;  // a stray UTF-8 continuation or an impossible byte
+    add(out, single_byte_key(byte));
+}
+
+void consume_utf8(Decoder& d, std::uint8_t byte, Keys& out) {
+    if ((byte & 0xC0) != 0x80) {  // cut short: the partial character is dropped
+        clear(d);
+        begin(d, byte, out);
+        return;
+    }
+    push(d, byte);
+    if (d.length < utf8_length(d.pending[0])) return;
+    char32_t code_point = d.pending[0] & (0x7F >> d.length);
+    for (std::size_t i = 1; i < d.length; ++i) code_point = (code_point << 6) | (d.pending[i] & 0x3F);
+    clear(d);
+    // A character the PC's font has is typed as its byte; any other is not a key there.
+    const int pc_byte = cp437::byte_for(code_point);
+    if (pc_byte > 0) add(out, KeyStroke{static_cast<std::uint8_t>(pc_byte), 0});
+}
+
+void consume_escape(Decoder& d, std::uint8_t byte, Keys& out) {
+    const std::size_t start = body_start(d);
+    if (d.length == start + 1) {  // Esc, or Esc Esc: waiting for an introducer
+        if (byte == '[' || byte == 'O') {
+            push(d, byte);
+        } else if (byte == esc && start == 0) {
+            push(d, byte);  // Alt+Esc, or the Alt prefix of a sequence
+        } else if (start == 1) {
+            add(out, esc_key);  // Esc Esc without a sequence: the first was the Esc key
+            d.length = 1;
+            consume(d, byte, out);
+        } else {
+            clear(d);  // Alt with a character key: not a key on the PC
+            if (byte >= 0x80) begin(d, byte, out);
+        }
+        return;
+    }
+    const bool csi = d.pending[start + 1] == '[';
+    const std::size_t after_introducer = d.length - start - 2;
+    if (csi && after_introducer == 0 && byte == '[') {  // the Linux console's function keys
+        push(d, byte);
+        return;
+    }
+    if (csi && after_introducer == 1 && d.pending[start + 2] == '[') {  // CSI [ x ends at x
+        push(d, byte);
+        finish(d, out);
+        return;
+    }
+    // rxvt ends Shift-modified keys with '$', which is otherwise an intermediate byte.
+    if ((byte >= 0x40 && byte <= 0x7E) || (byte == '$' && csi)) {
+        push(d, byte);
+        finish(d, out);
+    } else if (byte >= 0x20 && byte <= 0x3F) {
+        push(d, byte);
+    } else {  // a control byte breaks the sequence off: the part read is dropped
+        clear(d);
+        begin(d, byte, out);
+    }
+}
+
+void consume(Decoder& d, std::uint8_t byte, Keys& out) {
+    if (d.length == 0) {
+        begin(d, byte, out);
+    } else if (d.pending[0] == esc) {
+        consume_escape(d, byte, out);
+    } else {
+        consume_utf8(d, byte, out);
+    }
+}
+
+void time_out(Decoder& d, Keys& out) {
+    if (d.length > 0 && d.pending[0] == esc && d.length == body_start(d) + 1) {
+        add(out, esc_key);
+        if (d.length == 2) add(out, esc_key);
+    }
+    clear(d);
+}
+
+}  // namespace
+
+void learn(Decoder& decoder, std::string_view sequence, KeyStroke key) {
+    if (sequence.size() < 2 || sequence.size() > max_sequence || sequence[0] != '\x1b') return;
+    if (decoder.learned_count == max_learned) return;
+    LearnedSequence& entry = decoder.learned[decoder.learned_count++];
+    for (std::size_t i = 0; i < sequence.size(); ++i) entry.bytes[i] = static_cast<std::uint8_t>(sequence[i]);
+    entry.length = static_cast<std::uint8_t>(sequence.size());
+    entry.key = key;
+}
+
+Keys feed(Decoder& decoder, std::uint8_t byte, Micros now) {
+    Keys out;
+    if (decoder.length > 0 && now - decoder.last_byte >= esc_timeout) time_out(decoder, out);
+    decoder.last_byte = now;
+    consume(decoder, byte, out);
+    return out;
+}
+
+Keys expire(Decoder& decoder, Micros now) {
+    Keys out;
+    if (decoder.length > 0 && now - decoder.last_byte >= esc_timeout) time_out(decoder, out);
+    return out;
+}
+
+Micros expiry_time(const Decoder& decoder) {
+    return decoder.length > 0 ? decoder.last_byte + esc_timeout : never;
+}
+
+}  // namespace key_decoder

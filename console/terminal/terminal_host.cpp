@@ -1,0 +1,294 @@
+// host.hpp for Zud-04.Exe: the grid on the controlling terminal, keys from it, pauses on the
+// monotonic clock. The console does the rest; this file only presents, decodes, sleeps and keeps
+// the terminal in order.
+#include <poll.h>
+#include <sys/prctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <ctime>
+
+#include "console/host.hpp"
+#include "console/terminal/frame_encoder.hpp"
+#include "console/terminal/key_decoder.hpp"
+#include "console/terminal/signals.hpp"
+#include "console/terminal/terminfo_caps.hpp"
+#include "console/terminal/tty_device.hpp"
+
+namespace host {
+namespace {
+
+// Keys decoded but not yet taken by the console. Like the PC's buffer it holds 15 and drops
+// what comes on top, so a flood of input never grows memory.
+struct KeyRing {
+    std::array<KeyStroke, 15> slots{};
+    std::size_t head = 0;
+    std::size_t count = 0;
+};
+
+struct State {
+    terminfo_caps::Capabilities caps{};
+    key_decoder::Decoder decoder{};
+    KeyRing keys{};
+    std::atomic<bool> break_byte{false};  // a Ctrl+C that came as a byte, not as a signal
+
+    frame_encoder::Shown shown{};
+    frame_encoder::Output output{};
+    screen::ScreenImage last_grid{};
+    screen::Cursor last_cursor{};
+    bool have_frame = false;
+
+    bool fits = true;           // the terminal is at least 80x25
+    bool clear_first = true;    // the next frame starts from a cleared screen
+    bool notice_shown = false;  // the too-small notice is on the terminal
+};
+
+State state;
+
+constexpr int needed_columns = screen::columns;
+constexpr int needed_rows = screen::rows;
+
+// ---- input --------------------------------------------------------------------------------------
+
+void collect(const key_decoder::Keys& keys) {
+    for (std::size_t i = 0; i < keys.count; ++i) {
+        const KeyStroke key = keys.keys[i];
+        if (key.code == 3 && key.second == 0) {  // Ctrl+C where the terminal did not make it a signal
+            state.break_byte = true;
+            continue;
+        }
+        KeyRing& ring = state.keys;
+        if (ring.count == ring.slots.size()) continue;
+        ring.slots[(ring.head + ring.count) % ring.slots.size()] = key;
+        ++ring.count;
+    }
+}
+
+// Reads everything the terminal has sent so far, in bounded chunks. All of it is read, so that a
+// sequence is never split between what was read and what was left waiting.
+void read_terminal() {
+    std::array<std::uint8_t, 64> chunk{};
+    for (;;) {
+        const ssize_t n = ::read(tty_device::input_fd(), chunk.data(), chunk.size());
+        if (n > 0) {
+            const Micros at = now();
+            for (ssize_t i = 0; i < n; ++i) collect(key_decoder::feed(state.decoder, chunk[static_cast<std::size_t>(i)], at));
+            if (static_cast<std::size_t>(n) < chunk.size()) return;
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && errno == EAGAIN) {
+            return;
+        } else {
+            tty_device::terminal_gone();
+        }
+    }
+}
+
+bool input_ready() {
+    return state.keys.count > 0 || state.break_byte.load() || signals::interrupt_waiting();
+}
+
+// ---- output -------------------------------------------------------------------------------------
+
+void send(const frame_encoder::Output& out) {
+    if (out.size > 0) tty_device::write_all(out.view());
+}
+
+void append_number(frame_encoder::Output& out, int n) {
+    std::array<char, 12> digits{};
+    std::size_t count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n > 0 && count < digits.size());
+    while (count > 0) frame_encoder::append(out, std::string_view(&digits[--count], 1));
+}
+
+void show_notice(const tty_device::Size& size) {
+    frame_encoder::Output& out = state.output;
+    out.size = 0;
+    frame_encoder::append(out, state.caps.reset_attributes.view());
+    frame_encoder::append(out, state.caps.clear.view());
+    frame_encoder::append(out, state.caps.terminal.hide_cursor.view());
+    frame_encoder::append(out, "Zud-04 needs a terminal of at least 80 columns and 25 rows.\r\n");
+    frame_encoder::append(out, "This one has ");
+    append_number(out, size.columns);
+    frame_encoder::append(out, " columns and ");
+    append_number(out, size.rows);
+    frame_encoder::append(out, " rows: please make it larger.");
+    send(out);
+    frame_encoder::forget(state.shown);
+    state.notice_shown = true;
+}
+
+// The terminal's size decides between the picture and the notice; after any change the picture
+// is sent whole again, on a cleared screen, since terminals rearrange what they show.
+void check_size() {
+    const tty_device::Size size = tty_device::size();
+    // A terminal that reports no size (0x0) is trusted to be big enough.
+    state.fits = (size.columns == 0 && size.rows == 0) || (size.columns >= needed_columns && size.rows >= needed_rows);
+    state.clear_first = true;
+    state.notice_shown = false;
+    frame_encoder::forget(state.shown);
+}
+
+void draw() {
+    if (!state.fits) {
+        if (!state.notice_shown) show_notice(tty_device::size());
+        return;
+    }
+    frame_encoder::Output& out = state.output;
+    out.size = 0;
+    if (state.clear_first) {
+        frame_encoder::append(out, state.caps.reset_attributes.view());
+        frame_encoder::append(out, state.caps.clear.view());
+        frame_encoder::forget(state.shown);
+        state.clear_first = false;
+    }
+    frame_encoder::encode(state.caps.terminal, state.shown, state.last_grid, state.last_cursor, out);
+    send(out);
+    tty_device::Farewell& farewell = tty_device::farewell();
+    farewell.column = state.last_cursor.column;
+    farewell.row = state.last_cursor.row;
+    farewell.underline = state.shown.cursor == frame_encoder::ShownCursor::underline;
+}
+
+void handle_resize() {
+    if (!signals::take_resize()) return;
+    check_size();
+    if (state.have_frame) draw();
+}
+
+// Standard output is this very terminal when it is our controlling terminal.
+bool stdout_is_the_terminal() { return ::isatty(1) != 0 && ::tcgetsid(1) == ::getsid(0); }
+
+}  // namespace
+
+void start() {
+    tty_device::open_or_exit();
+    state.caps = terminfo_caps::read(nullptr);
+    terminfo_caps::teach(state.caps, state.decoder);
+
+    tty_device::Farewell& farewell = tty_device::farewell();
+    farewell.reset_attributes.assign(state.caps.reset_attributes.view());
+    farewell.normal_shape.assign(state.caps.terminal.normal_shape.view());
+    std::array<char, 128> modes{};
+    std::size_t n = 0;
+    // The cursor comes back visible on every way out, even where the program left it hidden.
+    for (const std::string_view part : {state.caps.terminal.show_cursor.view(), state.caps.keypad_off.view()}) {
+        for (const char c : part) {
+            if (n < modes.size()) modes[n++] = c;
+        }
+    }
+    farewell.restore_modes.assign(std::string_view(modes.data(), n));
+
+    signals::install();
+    tty_device::enter_raw_mode();
+    // A pause of 5 ms must not stretch: the kernel may otherwise defer the wake-up by 50 us.
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+
+    check_size();
+    frame_encoder::Output& out = state.output;
+    out.size = 0;
+    frame_encoder::append(out, state.caps.keypad_on.view());
+    frame_encoder::append(out, state.caps.reset_attributes.view());
+    frame_encoder::append(out, state.caps.clear.view());
+    send(out);
+    state.clear_first = false;
+}
+
+void present(const screen::ScreenImage& grid, const screen::Cursor& cursor) {
+    state.last_grid = grid;
+    state.last_cursor = cursor;
+    state.have_frame = true;
+    if (signals::take_resize()) check_size();
+    draw();
+}
+
+Input poll_input() {
+    if (state.keys.count == 0) {
+        read_terminal();
+        collect(key_decoder::expire(state.decoder, now()));
+    }
+    KeyRing& ring = state.keys;
+    if (ring.count == 0) return Input{};
+    const KeyStroke key = ring.slots[ring.head];
+    ring.head = (ring.head + 1) % ring.slots.size();
+    --ring.count;
+    return Input{Input::keystroke, key};
+}
+
+bool take_break() {
+    const bool from_byte = state.break_byte.exchange(false);
+    const bool from_signal = signals::take_interrupt();
+    return from_byte || from_signal;
+}
+
+void wait_until(Micros deadline, bool wake_on_input) {
+    for (;;) {
+        if (wake_on_input && input_ready()) return;
+        handle_resize();
+        const Micros t = now();
+        if (t >= deadline) return;
+        // Input is read as it comes even during a pause, so that each key's bytes are timed
+        // as they arrive; a lone Esc is only completed when someone waits for keys.
+        Micros until = deadline;
+        if (wake_on_input) until = std::min(until, key_decoder::expiry_time(state.decoder));
+        timespec timeout{};
+        if (until != forever) {
+            const Micros left = until > t ? until - t : 0;
+            timeout.tv_sec = static_cast<time_t>(left / 1'000'000);
+            timeout.tv_nsec = static_cast<long>(left % 1'000'000) * 1000;
+        }
+        pollfd terminal{tty_device::input_fd(), POLLIN, 0};
+        const int ready = ::ppoll(&terminal, 1, until == forever ? nullptr : &timeout, &signals::wait_mask());
+        if (ready > 0) {
+            if ((terminal.revents & POLLIN) != 0) {
+                read_terminal();
+            } else {
+                tty_device::terminal_gone();  // hung up: nothing will ever come again
+            }
+        }
+        collect(key_decoder::expire(state.decoder, now()));
+    }
+}
+
+Micros now() {
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<Micros>(t.tv_sec) * 1'000'000 + static_cast<Micros>(t.tv_nsec) / 1000;
+}
+
+void bell() { tty_device::write_all("\a"); }
+
+void write_stdout(std::string_view text) {
+    if (stdout_is_the_terminal() && state.fits) {
+        // The message appears at the system's cursor, as DOS would print it; the prompt then
+        // follows the message, so the way out leaves the cursor where the message put it.
+        frame_encoder::Output& out = state.output;
+        out.size = 0;
+        frame_encoder::append(out, state.caps.reset_attributes.view());
+        if (state.last_cursor.row <= screen::rows) {
+            frame_encoder::append(out, frame_encoder::move_to(state.last_cursor.column, state.last_cursor.row).view());
+        }
+        send(out);
+        tty_device::farewell().column = 0;
+        tty_device::farewell().row = 0;
+    }
+    while (!text.empty()) {
+        const ssize_t n = ::write(1, text.data(), text.size());
+        if (n > 0) {
+            text.remove_prefix(static_cast<std::size_t>(n));
+        } else if (!(n < 0 && errno == EINTR)) {
+            return;  // nobody is reading it any more; the exit code still tells
+        }
+    }
+}
+
+void exit_process(std::uint8_t code) { tty_device::give_back_and_exit(code, false); }
+
+}  // namespace host

@@ -1,0 +1,125 @@
+#include "console/terminal/tty_device.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+
+#include "console/terminal/frame_encoder.hpp"
+
+namespace tty_device {
+namespace {
+
+int output = -1;  // blocking: a present waits for the terminal rather than being cut short
+int input = -1;   // non-blocking
+termios saved{};
+std::atomic<bool> raw{false};
+Farewell farewell_state;
+
+void say(std::string_view text) { (void)!::write(2, text.data(), text.size()); }
+
+}  // namespace
+
+void open_or_exit() {
+    output = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    input = output < 0 ? -1 : ::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (output < 0 || input < 0 || !::isatty(output)) {
+        say("Zud-04 needs a terminal to run in, and this process has none (no /dev/tty).\n");
+        ::_exit(1);
+    }
+}
+
+int input_fd() { return input; }
+
+void enter_raw_mode() {
+    if (::tcgetattr(output, &saved) != 0) {
+        say("Zud-04 cannot set up its terminal.\n");
+        ::_exit(1);
+    }
+    termios modes = saved;
+    modes.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+    modes.c_lflag |= ISIG;  // Ctrl+C stays a signal: the machine's Ctrl+Break
+    modes.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    modes.c_cflag |= CS8;
+    modes.c_cc[VMIN] = 1;
+    modes.c_cc[VTIME] = 0;
+    modes.c_cc[VINTR] = 3;
+    modes.c_cc[VQUIT] = _POSIX_VDISABLE;
+    modes.c_cc[VSUSP] = _POSIX_VDISABLE;
+    // TCSANOW, not TCSAFLUSH: the PC keeps what was typed before the program started.
+    raw = true;
+    if (::tcsetattr(output, TCSANOW, &modes) != 0) {
+        raw = false;
+        say("Zud-04 cannot set up its terminal.\n");
+        ::_exit(1);
+    }
+}
+
+Size size() {
+    winsize ws{};
+    if (::ioctl(output, TIOCGWINSZ, &ws) != 0) return Size{};
+    return Size{ws.ws_col, ws.ws_row};
+}
+
+void write_all(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(output, bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && errno == EAGAIN) {
+            pollfd p{output, POLLOUT, 0};
+            (void)::poll(&p, 1, -1);
+        } else {
+            terminal_gone();
+        }
+    }
+}
+
+Farewell& farewell() { return farewell_state; }
+
+void give_back_and_exit(int code, bool from_signal) {
+    // Built here, from fixed records and without the library, so a signal handler may run it.
+    std::array<char, 512> bytes{};
+    std::size_t n = 0;
+    const auto put = [&](std::string_view text) {
+        for (const char c : text) {
+            if (n < bytes.size()) bytes[n++] = c;
+        }
+    };
+    if (from_signal) put("\x18");  // CAN: ends a sequence the interrupted present may have begun
+    const Farewell& f = farewell_state;
+    put(f.reset_attributes.view());
+    const int column = f.column.load();
+    const int row = f.row.load();
+    if (column > 0 && row > 0) {
+        const Size s = size();
+        put(frame_encoder::move_to(column, s.rows > 0 && row > s.rows ? s.rows : row).view());
+    }
+    if (f.underline.load()) put(f.normal_shape.view());
+    put(f.restore_modes.view());
+    if (output >= 0) {
+        if (from_signal) ::fcntl(output, F_SETFL, ::fcntl(output, F_GETFL) | O_NONBLOCK);
+        for (std::size_t done = 0; done < n;) {
+            const ssize_t w = ::write(output, bytes.data() + done, n - done);
+            if (w > 0) {
+                done += static_cast<std::size_t>(w);
+            } else if (!(w < 0 && errno == EINTR)) {
+                break;  // gone or stuck: the modes below still matter
+            }
+        }
+        if (raw.load()) ::tcsetattr(output, TCSANOW, &saved);
+    }
+    ::_exit(code);
+}
+
+void terminal_gone() { give_back_and_exit(exit_code_terminal_gone, true); }
+
+}  // namespace tty_device

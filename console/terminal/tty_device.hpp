@@ -1,0 +1,53 @@
+#pragma once
+// The controlling terminal itself: opening it, its modes, writing to it, its size, and giving it
+// back on the way out. The way out is safe to take from a signal handler.
+#include <atomic>
+#include <cstdint>
+#include <string_view>
+
+#include "console/short_string.hpp"
+
+namespace tty_device {
+
+// Ended with when the terminal has gone away (closed window, dropped line): as if hung up.
+inline constexpr int exit_code_terminal_gone = 128 + 1;
+
+// Opens /dev/tty, or says on standard error that there is none and ends the process with 1.
+void open_or_exit();
+
+// Reading never blocks: a read with nothing there fails with EAGAIN.
+int input_fd();
+
+// Raw input with ISIG kept for Ctrl+C alone (no quit, no suspend); no output processing. Pending
+// input is kept: keys typed before the program started are read like any other.
+void enter_raw_mode();
+
+struct Size {
+    int columns = 0;
+    int rows = 0;
+};
+Size size();
+
+// Writes all of `bytes` at once; a terminal that went away ends the process.
+void write_all(std::string_view bytes);
+
+// What giving the terminal back sends, kept up to date by the host. The strings are set once at
+// start-up; the cursor position follows every present.
+struct Farewell {
+    ShortString<64> reset_attributes{};
+    ShortString<128> restore_modes{};  // cursor visible, its shape, keypad mode off
+    std::atomic<int> column{0};        // where the cursor is left; 0: where it is
+    std::atomic<int> row{0};
+    std::atomic<bool> underline{false};  // the cursor's shape was changed and is to be undone
+    ShortString<32> normal_shape{};
+};
+Farewell& farewell();
+
+// Sends the farewell, restores the terminal's modes and ends the process with `code`. From a
+// signal handler the write does not block and first cancels any half-sent sequence.
+[[noreturn]] void give_back_and_exit(int code, bool from_signal);
+
+// The terminal went away under us: give back what can be given and end.
+[[noreturn]] void terminal_gone();
+
+}  // namespace tty_device

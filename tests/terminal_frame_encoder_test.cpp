@@ -1,0 +1,255 @@
+// The frame encoder, checked through a real terminal emulator: whatever it sends, the emulator
+// must end up showing the grid exactly, in both colour palettes, and it sends no more than changed.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <regex>
+#include <string>
+
+#include "console/terminal/frame_encoder.hpp"
+#include "tests/vterm/emulator.hpp"
+
+namespace {
+
+using frame_encoder::Colours;
+using screen::CursorShape;
+using screen::ScreenImage;
+
+void put(ScreenImage& g, int column, int row, std::uint8_t c, std::uint8_t a) {
+    g[screen::cell_offset(column, row)] = c;
+    g[screen::cell_offset(column, row) + 1] = a;
+}
+
+void put_text(ScreenImage& g, int column, int row, std::string_view text, std::uint8_t a) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        put(g, column + static_cast<int>(i), row, static_cast<std::uint8_t>(text[i]), a);
+    }
+}
+
+// A busy picture from a fixed seed: every glyph and attribute turns up.
+ScreenImage noise(std::uint32_t seed) {
+    ScreenImage g{};
+    for (std::size_t i = 0; i < g.size(); ++i) {
+        seed = seed * 1664525U + 1013904223U;
+        g[i] = static_cast<std::uint8_t>(seed >> 24);
+    }
+    return g;
+}
+
+// An article line: words of its own, so that neighbouring lines differ all along.
+std::string article_line(int line) {
+    static constexpr std::array<std::string_view, 8> words = {"pixel ", "shade ", "dither ", "ansi ",
+                                                              "block ", "glyph ", "scene ", "palette "};
+    std::string text;
+    for (std::uint32_t seed = static_cast<std::uint32_t>(line) * 2654435761U; text.size() < 60;) {
+        seed = seed * 1664525U + 1013904223U;
+        text += words[seed >> 29];
+    }
+    return text.substr(0, 60);
+}
+
+// The viewer's window: lines first_line.. on rows 9-24 over a fixed frame, the rest blank.
+ScreenImage page(int first_line) {
+    ScreenImage g{};
+    for (int row = 1; row <= screen::rows; ++row) {
+        for (int column = 1; column <= screen::columns; ++column) put(g, column, row, 0, 0x07);
+    }
+    put_text(g, 1, 1, "[ header that stays ]", 0x1F);
+    for (int row = 9; row <= 24; ++row) {
+        const int line = first_line + row - 9;
+        put_text(g, 3, row, article_line(line), 0x07);
+        put_text(g, 65, row, "*", static_cast<std::uint8_t>(0x09 + line % 5));
+    }
+    return g;
+}
+
+struct Fixture {
+    explicit Fixture(Colours colours) {
+        terminal.colours = colours;
+        terminal.underline_shape.assign("\x1b[3 q");
+        terminal.normal_shape.assign("\x1b[0 q");
+        frame_encoder::forget(shown);
+        emulator.feed("\x1b[H\x1b[2J");
+    }
+
+    // Encodes one frame and feeds it to the emulator; returns the bytes sent.
+    std::string frame(const ScreenImage& g, screen::Cursor cursor = {1, 1, CursorShape::hidden}) {
+        out->size = 0;
+        frame_encoder::encode(terminal, shown, g, cursor, *out);
+        const std::string bytes(out->view());
+        emulator.feed(bytes);
+        return bytes;
+    }
+
+    vterm::Palette palette() const {
+        return terminal.colours == Colours::eight ? vterm::Palette::eight : vterm::Palette::sixteen;
+    }
+
+    frame_encoder::Terminal terminal{};
+    frame_encoder::Shown shown{};
+    std::unique_ptr<frame_encoder::Output> out = std::make_unique<frame_encoder::Output>();
+    vterm::Emulator emulator{80, 25};
+};
+
+}  // namespace
+
+namespace frame_encoder {
+void PrintTo(Colours colours, std::ostream* os) { *os << (colours == Colours::eight ? "eight" : "sixteen"); }
+}  // namespace frame_encoder
+
+namespace {
+
+class EveryPalette : public ::testing::TestWithParam<Colours> {};
+
+INSTANTIATE_TEST_SUITE_P(Terminals, EveryPalette, ::testing::Values(Colours::sixteen, Colours::eight),
+                         [](const auto& info) { return info.param == Colours::eight ? "eight" : "sixteen"; });
+
+TEST_P(EveryPalette, EveryGlyphAndAttributeShowsAsOnThePc) {
+    Fixture f(GetParam());
+    ScreenImage all{};
+    for (int i = 0; i < 2000; ++i) {
+        all[static_cast<std::size_t>(i) * 2] = static_cast<std::uint8_t>(i);        // every byte, 0-255
+        all[static_cast<std::size_t>(i) * 2 + 1] = static_cast<std::uint8_t>(i / 7);  // every attribute
+    }
+    f.frame(all);
+    EXPECT_EQ(f.emulator.first_mismatch(all, f.palette()), "");
+}
+
+TEST_P(EveryPalette, AnyRunOfFramesEndsWithTheTerminalShowingTheLast) {
+    Fixture f(GetParam());
+    ScreenImage g = noise(1);
+    f.frame(g);
+    ASSERT_EQ(f.emulator.first_mismatch(g, f.palette()), "");
+    // Changes of every size and shape: a few cells, whole rows, a page turn, a shifted block.
+    for (std::uint32_t step = 0; step < 40; ++step) {
+        const ScreenImage other = noise(step + 100);
+        const int mode = static_cast<int>(step % 4);
+        for (std::size_t i = 0; i < g.size(); i += 2) {
+            const bool take = mode == 0 ? (i / 2) % (37 + step) == 0 : mode == 1 ? (i / 160) % 3 == step % 3 : mode == 2;
+            if (take) {
+                g[i] = other[i];
+                g[i + 1] = other[i + 1];
+            }
+        }
+        if (mode == 3) {  // rows 5-20 move by a few lines, new lines come in
+            const int lines = static_cast<int>(step % 7) - 3;
+            const ScreenImage before = g;
+            for (int row = 5; row <= 20; ++row) {
+                const int from = row + lines;
+                for (int column = 1; column <= 80; ++column) {
+                    const std::size_t src = from >= 5 && from <= 20 ? screen::cell_offset(column, from)
+                                                                    : screen::cell_offset(column, row);
+                    const ScreenImage& source = from >= 5 && from <= 20 ? before : other;
+                    put(g, column, row, source[src], source[src + 1]);
+                }
+            }
+        }
+        f.frame(g);
+        ASSERT_EQ(f.emulator.first_mismatch(g, f.palette()), "") << "after step " << step;
+    }
+}
+
+TEST(FrameEncoder, SendsOnlyWhatChanged) {
+    Fixture f(Colours::sixteen);
+    ScreenImage g = page(1);
+    const std::string first = f.frame(g);
+    EXPECT_GT(first.size(), 500U);
+
+    EXPECT_EQ(f.frame(g), "") << "an unchanged frame sends nothing";
+
+    put(g, 40, 12, 'Z', 0x4E);
+    const std::string one = f.frame(g);
+    EXPECT_EQ(one.find('Z'), one.size() - 1) << "only the one glyph, after a move and a colour";
+    EXPECT_LE(one.size(), 20U);
+
+    // Left of where the last frame stopped, on the same row: a move back, not a write in place.
+    put(g, 30, 12, 'Y', 0x4E);
+    const std::string back = f.frame(g);
+    EXPECT_LE(back.size(), 12U);
+    EXPECT_EQ(f.emulator.first_mismatch(g, vterm::Palette::sixteen), "");
+
+    // A blank's foreground is invisible: changing only that sends nothing.
+    put(g, 70, 3, ' ', 0x0C);
+    put(g, 71, 3, 0, 0x0A);
+    EXPECT_EQ(f.frame(g), "");
+    EXPECT_EQ(f.emulator.first_mismatch(g, vterm::Palette::sixteen), "");
+}
+
+TEST(FrameEncoder, AFullRedrawFollowsForget) {
+    Fixture f(Colours::sixteen);
+    const ScreenImage g = noise(7);
+    f.frame(g);
+    f.emulator.feed("\x1b[H\x1b[2J");  // the host clears the screen, say after a resize
+    frame_encoder::forget(f.shown);
+    f.frame(g);
+    EXPECT_EQ(f.emulator.first_mismatch(g, vterm::Palette::sixteen), "");
+}
+
+TEST(FrameEncoder, ViewerScrollsByLinesSendOnlyTheNewLines) {
+    Fixture f(Colours::sixteen);
+    Fixture plain(Colours::sixteen);  // the same terminal without a scroll region, for comparison
+    plain.terminal.scroll_region = false;
+    f.frame(page(1));
+    plain.frame(page(1));
+    const std::regex scroll_region("\x1b\\[[0-9]+;[0-9]+r");
+    struct Case {
+        int first_line;
+        bool scrolls;
+        std::size_t at_most;
+    };
+    // Down, Up, three Down at once, and a whole new page, which has nothing to scroll.
+    for (const Case c : {Case{2, true, 150}, Case{1, true, 150}, Case{4, true, 300}, Case{40, false, 1400}}) {
+        const std::string bytes = f.frame(page(c.first_line));
+        const std::string drawn = plain.frame(page(c.first_line));
+        if (c.scrolls) {
+            EXPECT_TRUE(std::regex_search(bytes, scroll_region)) << "to line " << c.first_line;
+        }
+        EXPECT_LE(bytes.size(), c.at_most) << "to line " << c.first_line;
+        EXPECT_LE(bytes.size(), drawn.size()) << "to line " << c.first_line;
+        EXPECT_EQ(f.emulator.first_mismatch(page(c.first_line), vterm::Palette::sixteen), "");
+    }
+}
+
+TEST(FrameEncoder, CursorIsShownAtItsCellOrHidden) {
+    Fixture f(Colours::sixteen);
+    const ScreenImage g = page(1);
+    struct Case {
+        screen::Cursor cursor;
+        bool visible;
+    };
+    for (const Case c : {Case{{5, 7, CursorShape::startup}, true}, Case{{1, 23, CursorShape::underline}, true},
+                         Case{{1, 23, CursorShape::hidden}, false}, Case{{80, 25, CursorShape::underline}, true},
+                         Case{{3, 27, CursorShape::underline}, false}}) {
+        f.frame(g, c.cursor);
+        EXPECT_EQ(f.emulator.cursor_visible(), c.visible) << c.cursor.column << "," << c.cursor.row;
+        if (c.visible) {
+            EXPECT_EQ(f.emulator.cursor_column(), c.cursor.column);
+            EXPECT_EQ(f.emulator.cursor_row(), c.cursor.row);
+        }
+    }
+    EXPECT_EQ(f.emulator.first_mismatch(g, vterm::Palette::sixteen), "");
+}
+
+TEST(FrameEncoder, UnderlineShapeIsSetAndUndone) {
+    Fixture f(Colours::sixteen);
+    const ScreenImage g = page(1);
+    EXPECT_NE(f.frame(g, {1, 23, CursorShape::underline}).find("\x1b[3 q"), std::string::npos);
+    EXPECT_EQ(f.frame(g, {1, 23, CursorShape::underline}), "");
+    EXPECT_NE(f.frame(g, {1, 23, CursorShape::startup}).find("\x1b[0 q"), std::string::npos);
+}
+
+TEST(FrameEncoder, WithoutScrollRegionOrErasingEverythingIsDrawn) {
+    Fixture f(Colours::eight);
+    f.terminal.scroll_region = false;
+    f.terminal.erase_fills = false;
+    f.frame(page(1));
+    const std::string bytes = f.frame(page(2));
+    EXPECT_EQ(bytes.find("\x1b[9;24r"), std::string::npos);
+    EXPECT_EQ(bytes.find("\x1b[K"), std::string::npos);
+    EXPECT_EQ(f.emulator.first_mismatch(page(2), vterm::Palette::eight), "");
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+// The key decoder: what each terminal sends for a key becomes the PC's keystroke, whole or split
+// over reads; a lone Esc is told from a sequence by time; nothing unknown leaks out as keys.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/terminal/key_decoder.hpp"
+
+namespace {
+
+using key_decoder::Decoder;
+using key_decoder::esc_timeout;
+using key_decoder::Micros;
+
+constexpr KeyStroke up{0, 72}, down{0, 80}, left{0, 75}, right{0, 77}, home{0, 71}, end{0, 79};
+constexpr KeyStroke page_up{0, 73}, page_down{0, 81}, f1{0, 59}, f2{0, 60}, f5{0, 63}, f10{0, 68};
+constexpr KeyStroke insert{0, 82}, del{0, 83}, enter{13, 0}, esc{27, 0};
+
+std::string describe(const std::vector<KeyStroke>& keys) {
+    std::string text;
+    for (const KeyStroke k : keys) text += "{" + std::to_string(k.code) + "," + std::to_string(k.second) + "} ";
+    return text;
+}
+
+// Feeds `bytes` starting at `at`, `gap` apart, then lets any pending Esc time out.
+std::vector<KeyStroke> decode(Decoder& d, std::string_view bytes, Micros at = 1'000'000, Micros gap = 0) {
+    std::vector<KeyStroke> keys;
+    for (const char c : bytes) {
+        const key_decoder::Keys out = key_decoder::feed(d, static_cast<std::uint8_t>(c), at);
+        keys.insert(keys.end(), out.keys.begin(), out.keys.begin() + out.count);
+        at += gap;
+    }
+    const key_decoder::Keys out = key_decoder::expire(d, at + esc_timeout);
+    keys.insert(keys.end(), out.keys.begin(), out.keys.begin() + out.count);
+    return keys;
+}
+
+struct Case {
+    const char* terminal;
+    std::string_view bytes;
+    std::vector<KeyStroke> keys;
+};
+
+// What each terminal sends for the reader's keys, and for some it does not use.
+const std::vector<Case> sequences = {
+    {"xterm normal", "\x1b[A", {up}},          {"xterm normal", "\x1b[B", {down}},
+    {"xterm normal", "\x1b[C", {right}},       {"xterm normal", "\x1b[D", {left}},
+    {"xterm normal", "\x1b[H", {home}},        {"xterm normal", "\x1b[F", {end}},
+    {"xterm", "\x1b[5~", {page_up}},           {"xterm", "\x1b[6~", {page_down}},
+    {"xterm", "\x1bOP", {f1}},                 {"xterm", "\x1b[2~", {insert}},
+    {"xterm", "\x1b[3~", {del}},               {"xterm", "\x1b[21~", {f10}},
+    {"xterm application", "\x1bOA", {up}},     {"xterm application", "\x1bOB", {down}},
+    {"xterm application", "\x1bOH", {home}},   {"xterm application", "\x1bOF", {end}},
+    {"xterm keypad", "\x1bOM", {enter}},       {"xterm keypad", "\x1bOq", {KeyStroke{'1', 0}}},
+    {"xterm Ctrl", "\x1b[1;5A", {up}},         {"xterm Shift", "\x1b[1;2B", {down}},
+    {"xterm Alt", "\x1b[5;3~", {page_up}},     {"xterm Shift", "\x1b[1;2P", {f1}},
+    {"xterm Ctrl", "\x1b[1;5H", {home}},       {"old xterm", "\x1bO5A", {up}},
+    {"VT220/screen/tmux", "\x1b[1~", {home}},  {"VT220/screen/tmux", "\x1b[4~", {end}},
+    {"rxvt", "\x1b[7~", {home}},               {"rxvt", "\x1b[8~", {end}},
+    {"rxvt", "\x1b[11~", {f1}},                {"rxvt", "\x1b[15~", {f5}},
+    {"rxvt Ctrl", "\x1b[5^", {page_up}},       {"rxvt Shift", "\x1b[6$", {page_down}},
+    {"rxvt Shift", "\x1b[a", {up}},            {"rxvt Ctrl", "\x1bOb", {down}},
+    {"rxvt Alt", "\x1b\x1b[A", {up}},          {"rxvt Alt", "\x1b\x1b[6~", {page_down}},
+    {"Linux console", "\x1b[[A", {f1}},        {"Linux console", "\x1b[[B", {f2}},
+    {"Linux console", "\x1b[[E", {f5}},        {"any", "\r", {enter}},
+    {"any", "\n", {enter}},                    {"any", "x", {KeyStroke{'x', 0}}},
+    {"any", "H", {KeyStroke{'H', 0}}},         {"any", "\x7f", {KeyStroke{8, 0}}},
+    {"any", "\t", {KeyStroke{9, 0}}},          {"any", std::string_view("\0", 1), {KeyStroke{0, 3}}},
+    {"UTF-8", "\xc3\xa9", {KeyStroke{130, 0}}}, {"UTF-8", "\xe2\x96\x91", {KeyStroke{176, 0}}},
+    {"any", "\x1b[Ax\x1bOB", {up, KeyStroke{'x', 0}, down}},
+};
+
+// Sequences that are no key of the PC's: gone without a trace, and what follows them is intact.
+const std::vector<std::string_view> swallowed = {
+    "\x1b[200~",        // bracketed paste
+    "\x1b[?1;2c",       // a device attributes reply
+    "\x1b[>0;276;0c",   // a secondary one
+    "\x1b[27;5;13~",    // xterm's modifyOtherKeys
+    "\x1b[I",           // focus in
+    "\x1b[99~",         // a numbered key nobody has
+    "\x1bOz",           // SS3 with an unknown final
+    "\x1bx",            // Alt+x
+    "\x1b[",            // Alt+[ (times out)
+    "\x1b[1;5",         // cut short by the timeout
+    "\x1b[123456789012345678901234567890~",  // longer than any sequence
+    "\xe2\x82\xac",     // a character the PC's font lacks
+    "\x80\xbf",         // stray UTF-8 continuation bytes
+};
+
+TEST(KeyDecoder, EachTerminalsSequencesGiveThePcKeys) {
+    for (const Case& c : sequences) {
+        Decoder d;
+        EXPECT_EQ(describe(decode(d, c.bytes)), describe(c.keys)) << c.terminal << ": " << testing::PrintToString(std::string(c.bytes));
+    }
+}
+
+TEST(KeyDecoder, SequencesSplitOverReadsDecodeTheSame) {
+    for (const Case& c : sequences) {
+        Decoder d;
+        // Byte by byte, each just inside the Esc timeout of the one before.
+        EXPECT_EQ(describe(decode(d, c.bytes, 5'000, esc_timeout - 1)), describe(c.keys))
+            << c.terminal << ": " << testing::PrintToString(std::string(c.bytes));
+    }
+}
+
+TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
+    for (const std::string_view bytes : swallowed) {
+        Decoder d;
+        // Timed out or not, the next key arrives as itself.
+        EXPECT_EQ(describe(decode(d, bytes)), "") << testing::PrintToString(std::string(bytes));
+        EXPECT_EQ(describe(decode(d, "a")), describe({KeyStroke{'a', 0}})) << testing::PrintToString(std::string(bytes));
+        Decoder e;
+        EXPECT_EQ(describe(decode(e, std::string(bytes) + "\x1b[B")), describe({down}))
+            << testing::PrintToString(std::string(bytes));
+    }
+}
+
+TEST(KeyDecoder, ALoneEscWaitsForItsTimeout) {
+    Decoder d;
+    EXPECT_EQ(key_decoder::expiry_time(d), key_decoder::never);
+    EXPECT_EQ(key_decoder::feed(d, 0x1b, 100).count, 0);
+    EXPECT_EQ(key_decoder::expiry_time(d), 100 + esc_timeout);
+    EXPECT_EQ(key_decoder::expire(d, 100 + esc_timeout - 1).count, 0);
+    const key_decoder::Keys out = key_decoder::expire(d, 100 + esc_timeout);
+    ASSERT_EQ(out.count, 1);
+    EXPECT_EQ(describe({out.keys[0]}), describe({esc}));
+    EXPECT_EQ(key_decoder::expiry_time(d), key_decoder::never);
+}
+
+TEST(KeyDecoder, EscThenALateByteIsEscThenThatKey) {
+    struct Timing {
+        std::string_view bytes;
+        Micros gap;
+        std::vector<KeyStroke> keys;
+    };
+    for (const Timing& t : {Timing{"\x1b[A", esc_timeout, {esc, KeyStroke{'[', 0}, KeyStroke{'A', 0}}},
+                            Timing{"\x1b\x1b", esc_timeout, {esc, esc}},
+                            Timing{"\x1b\x1b", 0, {esc, esc}},
+                            Timing{"\x1b\x1b\x1b[B", 0, {esc, down}},
+                            Timing{"\x1b\r", esc_timeout, {esc, enter}}}) {
+        Decoder d;
+        EXPECT_EQ(describe(decode(d, t.bytes, 0, t.gap)), describe(t.keys))
+            << testing::PrintToString(std::string(t.bytes)) << " " << t.gap;
+    }
+}
+
+TEST(KeyDecoder, LearnedSequencesComeFirst) {
+    Decoder d;
+    key_decoder::learn(d, "\x1bOw", home);     // keypad 7 as Home, as some descriptions have it
+    key_decoder::learn(d, "\x08", page_up);    // not an escape sequence: ignored
+    EXPECT_EQ(describe(decode(d, "\x1bOw\x08\x1bOx")), describe({home, KeyStroke{8, 0}, KeyStroke{'8', 0}}));
+}
+
+}  // namespace

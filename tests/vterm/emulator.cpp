@@ -1,0 +1,172 @@
+#include "tests/vterm/emulator.hpp"
+
+#include <vterm.h>
+
+#include <algorithm>
+#include <array>
+
+#include "console/cp437.hpp"
+
+namespace vterm {
+namespace {
+
+int on_property(VTermProp property, VTermValue* value, void* user) {
+    if (property == VTERM_PROP_CURSORVISIBLE) static_cast<Emulator*>(user)->cursor_shown = value->boolean != 0;
+    return 1;
+}
+
+int on_damage(VTermRect rect, void* user) {
+    std::vector<bool>& rows = static_cast<Emulator*>(user)->redrawn_rows;
+    for (int row = rect.start_row; row < rect.end_row && row < static_cast<int>(rows.size()); ++row) {
+        rows[static_cast<std::size_t>(row)] = true;
+    }
+    return 1;
+}
+
+const VTermScreenCallbacks callbacks = {on_damage, nullptr, nullptr, on_property, nullptr, nullptr, nullptr, nullptr};
+
+int colour_index(const VTermColor& colour, bool foreground) {
+    if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) return -1;
+    if (VTERM_COLOR_IS_INDEXED(&colour)) return colour.indexed.idx;
+    return -2;  // a direct colour: never sent by the reader
+}
+
+bool blank(std::uint8_t c) { return c == 0 || c == 32 || c == 255; }
+
+}  // namespace
+
+Emulator::Emulator(int columns, int rows)
+    : redrawn_rows(static_cast<std::size_t>(rows), true), vt(vterm_new(rows, columns)), vt_screen(vterm_obtain_screen(vt)) {
+    vterm_set_utf8(vt, 1);
+    vterm_screen_set_callbacks(vt_screen, &callbacks, this);
+    vterm_screen_reset(vt_screen, 1);
+}
+
+Emulator::~Emulator() { vterm_free(vt); }
+
+void Emulator::feed(std::string_view bytes) {
+    vterm_input_write(vt, bytes.data(), bytes.size());
+    vterm_screen_flush_damage(vt_screen);
+}
+
+std::string Emulator::take_replies() {
+    std::string replies;
+    std::array<char, 256> buffer{};
+    for (std::size_t n; (n = vterm_output_read(vt, buffer.data(), buffer.size())) > 0;) replies.append(buffer.data(), n);
+    return replies;
+}
+
+void Emulator::resize(int columns, int rows) {
+    redrawn_rows.assign(static_cast<std::size_t>(rows), true);
+    vterm_set_size(vt, rows, columns);
+}
+
+Look Emulator::look(int column, int row) const {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(vt_screen, VTermPos{row - 1, column - 1}, &cell);
+    return Look{cell.chars[0], colour_index(cell.fg, true), colour_index(cell.bg, false), cell.attrs.bold != 0,
+                cell.attrs.blink != 0};
+}
+
+std::string Emulator::row_text(int row) const {
+    std::string text;
+    VTermScreenCell cell{};
+    int rows = 0;
+    int columns = 0;
+    vterm_get_size(vt, &rows, &columns);
+    for (int column = 0; column < columns; ++column) {
+        vterm_screen_get_cell(vt_screen, VTermPos{row - 1, column}, &cell);
+        char32_t c = cell.chars[0] == 0 ? U' ' : cell.chars[0];
+        if (c < 0x80) {
+            text += static_cast<char>(c);
+        } else if (c < 0x800) {
+            text += static_cast<char>(0xC0 | (c >> 6));
+            text += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            text += static_cast<char>(0xE0 | (c >> 12));
+            text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            text += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return text;
+}
+
+std::string Emulator::text() const {
+    int rows = 0;
+    int columns = 0;
+    vterm_get_size(vt, &rows, &columns);
+    std::string all;
+    for (int row = 1; row <= rows; ++row) all += row_text(row) + "\n";
+    return all;
+}
+
+int Emulator::cursor_column() const {
+    VTermPos position{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt), &position);
+    return position.col + 1;
+}
+
+int Emulator::cursor_row() const {
+    VTermPos position{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt), &position);
+    return position.row + 1;
+}
+
+std::string Emulator::mismatch(int column, int row, std::uint8_t c, std::uint8_t a, Palette palette) const {
+    const Look seen = look(column, row);
+    const std::string where = "column " + std::to_string(column) + " row " + std::to_string(row) + ": ";
+    const int background = (a >> 4) & 7;
+    if (seen.background != background) {
+        return where + "background " + std::to_string(seen.background) + ", wanted " + std::to_string(background);
+    }
+    if (blank(c)) {
+        // A blank shows only its background; the glyph may be a space or an erased cell.
+        if (seen.glyph != 0 && seen.glyph != U' ') return where + "a glyph where a blank belongs";
+        return {};
+    }
+    if (seen.glyph != cp437::unicode[c]) {
+        return where + "glyph U+" + std::to_string(static_cast<unsigned>(seen.glyph)) + ", wanted byte " +
+               std::to_string(c);
+    }
+    const int foreground = a & 0x0F;
+    const int wanted = palette == Palette::eight ? foreground & 7 : foreground;
+    const bool wanted_bold = palette == Palette::eight && foreground >= 8;
+    if (seen.foreground != wanted || seen.bold != wanted_bold) {
+        return where + "foreground " + std::to_string(seen.foreground) + (seen.bold ? " bold" : "") + ", wanted " +
+               std::to_string(wanted) + (wanted_bold ? " bold" : "");
+    }
+    if (seen.blink != ((a & 0x80) != 0)) return where + "blink differs";
+    return {};
+}
+
+std::string Emulator::first_mismatch(const screen::ScreenImage& image, Palette palette, int from_row, int to_row) const {
+    for (int row = from_row; row <= to_row; ++row) {
+        for (int column = 1; column <= screen::columns; ++column) {
+            const std::size_t at = screen::cell_offset(column, row);
+            std::string why = mismatch(column, row, image[at], image[at + 1], palette);
+            if (!why.empty()) return why;
+        }
+    }
+    return {};
+}
+
+}  // namespace vterm
+
+namespace vterm {
+
+std::string Emulator::first_mismatch_since(const screen::ScreenImage& image, const screen::ScreenImage& before,
+                                           Palette palette) {
+    std::string why;
+    for (int row = 1; row <= screen::rows && why.empty(); ++row) {
+        const std::size_t from = screen::cell_offset(1, row);
+        const std::size_t to = from + screen::columns * 2;
+        const bool changed = !std::equal(image.begin() + static_cast<std::ptrdiff_t>(from),
+                                         image.begin() + static_cast<std::ptrdiff_t>(to),
+                                         before.begin() + static_cast<std::ptrdiff_t>(from));
+        if (changed || redrawn_rows[static_cast<std::size_t>(row - 1)]) why = first_mismatch(image, palette, row, row);
+    }
+    if (why.empty()) redrawn_rows.assign(redrawn_rows.size(), false);
+    return why;
+}
+
+}  // namespace vterm
