@@ -234,7 +234,8 @@ void observe_walk(Moment moment) {
     }
     const Shown now_shown = shown(grid);
     if (moment == Moment::present) {
-        // While the intro's bar runs, and while a label slides, the picture stays one of the program's.
+        // Between key waits too (a label sliding, the intro's pause), the picture is one of the
+        // program's, drawn on only where its rules allow.
         require(now_shown != Shown::other, "a present shows none of the program's pictures");
         return;
     }
