@@ -179,7 +179,7 @@ void check_list(const screen::ScreenImage& grid) {
     require(nav.list_selection >= 1 && nav.list_selection <= nav.entry_count, [&] {
         return "list selection " + std::to_string(nav.list_selection) + " outside 1.." + std::to_string(nav.entry_count);
     });
-    std::array<char, 3> number{};
+    std::array<char, 8> number{};  // room for any byte: the rule above is what keeps it two digits
     std::snprintf(number.data(), number.size(), "%02d", nav.list_selection);
     require(row(grid, 18, 30, 31) == number.data(),
             [&] { return "row 18 shows entry " + row(grid, 18, 30, 31) + ", not the selection"; });
