@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when any is missing.
+#   tools/install-deps.sh           what make, make run and make test need
+#   tools/install-deps.sh --fuzz    and clang 16 with libFuzzer and the sanitizer runtimes (make fuzz;
+#                                   clang 16 is the first of Debian's to take std::source_location)
+#   tools/install-deps.sh --bench   and Google Benchmark and less, which make bench measures beside the reader
 set -euo pipefail
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libncurses-dev libvterm-dev
-          libpng-dev libfreetype-dev fonts-pc
-          libbenchmark-dev less)
+          libpng-dev libfreetype-dev fonts-pc)
+case "${1:-}" in
+    --fuzz) packages+=(clang-16 libclang-rt-16-dev) ;;
+    --bench) packages+=(libbenchmark-dev less) ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

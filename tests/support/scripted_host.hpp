@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/host.hpp"
+#include "console/key_codes.hpp"
 #include "console/screen.hpp"
 
 namespace scripted {
@@ -41,15 +42,22 @@ void ctrl_break(Micros at);
 void action(Micros at, std::function<void()> what);
 
 // Named keys, as the PC keyboard gives them.
-inline constexpr std::uint8_t enter = 13;
-inline constexpr std::uint8_t esc = 27;
-inline constexpr std::uint8_t f1 = 59;
-inline constexpr std::uint8_t home = 71;
-inline constexpr std::uint8_t up = 72;
-inline constexpr std::uint8_t page_up = 73;
-inline constexpr std::uint8_t end = 79;
-inline constexpr std::uint8_t down = 80;
-inline constexpr std::uint8_t page_down = 81;
+using key_codes::down;
+using key_codes::end;
+using key_codes::enter;
+using key_codes::esc;
+using key_codes::f1;
+using key_codes::home;
+using key_codes::page_down;
+using key_codes::page_up;
+using key_codes::up;
+
+// A look at the program from outside while it runs: called at every present, each time the
+// program blocks until a key comes (right after the present that shows what it waits on), and
+// each time the console looks for keys that have arrived (so after every keystroke it queued).
+// The observer reads the console and the program's state directly; it may throw to end the run.
+enum class Moment : std::uint8_t { present, key_wait, key_poll };
+void observe(std::function<void(Moment)> observer);
 
 // Keep a copy of the grid at every present (on by default); off keeps only the count.
 void record_frames(bool on);
