@@ -105,11 +105,14 @@ std::string figure_table(const RunFigures& reader, const RunFigures& less) {
     }
     if (!pace.empty()) {
         const double m = mean(pace);
-        const auto [low, high] = std::minmax_element(pace.begin(), pace.end());
-        rows.push_back({"main menu Down: slide out + in, 385 steps, paced from the first to the last visible step (mean of " + std::to_string(pace.size()) + ")",
+        std::vector<double> sorted = pace;
+        std::sort(sorted.begin(), sorted.end());
+        rows.push_back({"main menu Down: slide out + in, 385 steps, paced from the first to the last visible step (mean of " +
+                            std::to_string(pace.size()) + ")",
                         "1925 ms, within 1 %",
                         format("%.1f ms", m) + format(" = %.4f x ideal", m / ideal_slide_pair_ms) +
-                            format(" (%.1f", *low) + format("-%.1f)", *high),
+                            format("; median %.1f", sorted[sorted.size() / 2]) + format(", %.1f", sorted.front()) +
+                            format("-%.1f", sorted.back()),
                         "-", met(m <= ideal_slide_pair_ms * 1.01 && m >= ideal_slide_pair_ms * 0.99)});
         rows.push_back({"main menu Down: from the key to the last visible step", "", format("%.1f ms", mean(from_key)), "-", ""});
     }
