@@ -69,6 +69,10 @@ int main(int argc, char** argv) {
             << "byte timed as it arrived. A key's bytes are all the terminal received for it; its time runs from\n"
             << "sending the key to the last byte of the answer. Idle cost comes from /proc (utime + stime,\n"
             << "schedstat, voluntary and forced context switches) over the wait; memory is VmHWM.\n\n"
+            << "A Down's pace runs from its first to its last visible step, scaled to the whole 385 steps\n"
+            << "(a blank letter's steps change no cell). The median step and the steps held up over 10 ms tell\n"
+            << "the reader's own pace apart from the time the machine gave it no CPU, which the Conditions line\n"
+            << "measures with a process that never sleeps.\n\n"
             << "Machine: " << machine << "\n\n"
             << "Conditions: " << conditions << "\n\n"
             << table;

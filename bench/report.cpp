@@ -114,7 +114,7 @@ std::string figure_table(const RunFigures& reader, const RunFigures& less) {
                             format("; median %.1f", sorted[sorted.size() / 2]) + format(", %.1f", sorted.front()) +
                             format("-%.1f", sorted.back()),
                         "-", met(m <= ideal_slide_pair_ms * 1.01 && m >= ideal_slide_pair_ms * 0.99)});
-        rows.push_back({"main menu Down: from the key to the last visible step", "", format("%.1f ms", mean(from_key)), "-", ""});
+        rows.push_back({"main menu Down: from the key to its last visible step, as measured", "", format("%.1f ms", mean(from_key)), "-", ""});
     }
     if (!reader.step_gaps.empty()) {
         // The slides' own pace, apart from the moments the machine gave the reader no CPU.
