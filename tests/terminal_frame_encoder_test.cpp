@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <clocale>
 #include <cstdint>
+#include <cwchar>
 #include <memory>
 #include <ostream>
 #include <regex>
 #include <string>
 
+#include "console/cp437.hpp"
 #include "console/terminal/frame_encoder.hpp"
 #include "tests/vterm/emulator.hpp"
 
@@ -116,6 +119,18 @@ TEST_P(EveryPalette, EveryGlyphAndAttributeShowsAsOnThePc) {
     }
     f.frame(all);
     EXPECT_EQ(f.emulator.first_mismatch(all, f.palette()), "");
+}
+
+// Each glyph the encoder sends must take exactly one cell in the C library's idea of a UTF-8
+// terminal too, not just in the emulator's, or everything after it on the row would shift.
+TEST(FrameEncoder, EveryGlyphIsOneCellWide) {
+    const std::string before = std::setlocale(LC_CTYPE, nullptr);
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    for (int b = 1; b < 255; ++b) {
+        if (b == 32) continue;  // 0, 32 and 255 are sent as a space
+        EXPECT_EQ(::wcwidth(static_cast<wchar_t>(cp437::unicode[static_cast<std::size_t>(b)])), 1) << "byte " << b;
+    }
+    std::setlocale(LC_CTYPE, before.c_str());
 }
 
 TEST_P(EveryPalette, AnyRunOfFramesEndsWithTheTerminalShowingTheLast) {
