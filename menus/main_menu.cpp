@@ -1,6 +1,7 @@
 // The main menu: seven items, one shown at a time as a label on the track; Up and Down slide the
 // old label off and the new one on, F1 shows the help picture, Enter and Esc leave.
 #include "console/console.hpp"
+#include "console/key_codes.hpp"
 #include "content/content.hpp"
 #include "menus/label_slides.hpp"
 #include "menus/menus.hpp"
@@ -13,12 +14,6 @@ constexpr std::array<std::string_view, 8> item_labels = {
     "", " intr0 ", "art1cls", "1ntrvws", "rev1ews", "artw0rk", "  bbs  ", "  x1t  ",
 };
 constexpr std::uint8_t item_count = 7;
-
-constexpr std::uint8_t key_enter = 13;
-constexpr std::uint8_t key_esc = 27;
-constexpr std::uint8_t key_f1 = 59;
-constexpr std::uint8_t key_up = 72;
-constexpr std::uint8_t key_down = 80;
 
 enum class Direction : std::uint8_t { none, rightward, leftward };
 
@@ -52,13 +47,13 @@ void run_main_menu() {
             console::move_cursor(78, 1);
             nav.last_key = console::read_key();
             const std::uint8_t key = nav.last_key;
-            if (key == key_f1) break;
-            if (key != key_enter && key != key_esc && key != key_up && key != key_down) continue;
+            if (key == key_codes::f1) break;
+            if (key != key_codes::enter && key != key_codes::esc && key != key_codes::up && key != key_codes::down) continue;
             console::flush_keys();
-            if (key == key_down) {
+            if (key == key_codes::down) {
                 slide_direction = Direction::rightward;
                 current_item = current_item == item_count ? 1 : static_cast<std::uint8_t>(current_item + 1);
-            } else if (key == key_up) {
+            } else if (key == key_codes::up) {
                 slide_direction = Direction::leftward;
                 current_item = current_item == 1 ? item_count : static_cast<std::uint8_t>(current_item - 1);
             }
@@ -66,7 +61,7 @@ void run_main_menu() {
             current_label = item_labels[current_item];
             split_label(previous_label.view());
             slide(slide_direction, SlideMode::slide_out);
-            if (key == key_enter || key == key_esc) {
+            if (key == key_codes::enter || key == key_codes::esc) {
                 nav.chosen_item = current_item;
                 return;
             }

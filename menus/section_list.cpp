@@ -1,17 +1,13 @@
 // The section list: up to five entries around the selection on rows 16-20 of the list picture,
 // the selected one always on row 18, and its description centred on row 24.
 #include "console/console.hpp"
+#include "console/key_codes.hpp"
 #include "menus/menus.hpp"
 #include "menus/section_list_rows.hpp"
 #include "shell/navigation.hpp"
 
 namespace menus {
 namespace {
-
-constexpr std::uint8_t key_enter = 13;
-constexpr std::uint8_t key_esc = 27;
-constexpr std::uint8_t key_up = 72;
-constexpr std::uint8_t key_down = 80;
 
 constexpr int row_first_column = 27;
 constexpr int row_width = 27;
@@ -106,12 +102,12 @@ void run_section_list() {
         do {
             console::flush_keys();
             nav.last_key = console::read_key();
-        } while (nav.last_key != key_enter && nav.last_key != key_esc && nav.last_key != key_up &&
-                 nav.last_key != key_down);
-        if (nav.last_key == key_up) {
+        } while (nav.last_key != key_codes::enter && nav.last_key != key_codes::esc && nav.last_key != key_codes::up &&
+                 nav.last_key != key_codes::down);
+        if (nav.last_key == key_codes::up) {
             nav.list_selection = static_cast<std::uint8_t>(nav.list_selection - 1);
             if (nav.list_selection == 0) nav.list_selection = 1;
-        } else if (nav.last_key == key_down) {
+        } else if (nav.last_key == key_codes::down) {
             nav.list_selection = static_cast<std::uint8_t>(nav.list_selection + 1);
             if (nav.list_selection > nav.entry_count) nav.list_selection = nav.entry_count;
         } else {

@@ -4,6 +4,7 @@
 #include "catalog_tail.hpp"  // generated from the catalog text
 #include "catalog/files.hpp"
 #include "console/console.hpp"
+#include "console/key_codes.hpp"
 #include "content/content.hpp"
 #include "menus/menus.hpp"
 #include "shell/navigation.hpp"
@@ -12,7 +13,6 @@
 namespace shell {
 namespace {
 
-constexpr std::uint8_t key_esc = 27;
 constexpr std::uint8_t exit_item = 7;
 
 void start_up() {
@@ -43,7 +43,7 @@ void visit_section(const SectionRow& section) {
     catalog::load_section_list();
     for (;;) {
         menus::run_section_list();
-        if (nav.last_key == key_esc) return;
+        if (nav.last_key == key_codes::esc) return;
         catalog::load_entry_details();
         console::clear_screen_memory();
         viewer::view_article(nav.entry_line_count, ShortString<255>(nav.section_key.view()),
@@ -51,7 +51,7 @@ void visit_section(const SectionRow& section) {
                              nav.chosen_item);
         console::put_screen(content::list_screen());
         // The viewer leaves last_key alone, so it still holds the list's Enter.
-        if (nav.last_key == key_esc) return;
+        if (nav.last_key == key_codes::esc) return;
     }
 }
 
@@ -64,7 +64,7 @@ void run_program() {
         console::clear_screen_memory();
         console::put_screen(content::menu_screen());
         menus::run_main_menu();
-        if (nav.last_key == key_esc) break;
+        if (nav.last_key == key_codes::esc) break;
         console::clear_screen_memory();
         console::put_screen(content::list_screen());
         nav.list_selection = 1;

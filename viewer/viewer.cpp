@@ -7,21 +7,13 @@
 #include <optional>
 
 #include "console/console.hpp"
+#include "console/key_codes.hpp"
 #include "console/real.hpp"
 #include "content/content.hpp"
 #include "viewer/viewer_parts.hpp"
 
 namespace viewer {
 namespace {
-
-constexpr std::uint8_t key_enter = 13;
-constexpr std::uint8_t key_esc = 27;
-constexpr std::uint8_t key_home = 71;
-constexpr std::uint8_t key_up = 72;
-constexpr std::uint8_t key_page_up = 73;
-constexpr std::uint8_t key_end = 79;
-constexpr std::uint8_t key_down = 80;
-constexpr std::uint8_t key_page_down = 81;
 
 constexpr std::uint8_t label_colour = 15;
 constexpr std::uint8_t number_colour = 7;
@@ -72,18 +64,18 @@ std::uint8_t read_nonzero_key() {
 
 void apply_scroll_key(std::int16_t& top_line, std::uint8_t key) {
     const std::int16_t total = state.line_total;
-    if (key == key_up) {
+    if (key == key_codes::up) {
         if (top_line > 0) --top_line;
-    } else if (key == key_down) {
+    } else if (key == key_codes::down) {
         if (top_line < total - window_lines) ++top_line;
-    } else if (key == key_page_up) {
+    } else if (key == key_codes::page_up) {
         top_line = top_line - window_lines < 1 ? std::int16_t{0} : static_cast<std::int16_t>(top_line - window_lines);
-    } else if (key == key_page_down) {
+    } else if (key == key_codes::page_down) {
         top_line = top_line + 2 * window_lines < total ? static_cast<std::int16_t>(top_line + window_lines)
                                                        : static_cast<std::int16_t>(total - window_lines);
-    } else if (key == key_home) {
+    } else if (key == key_codes::home) {
         if (top_line > 0) top_line = 0;
-    } else if (key == key_end) {
+    } else if (key == key_codes::end) {
         if (top_line < total) top_line = static_cast<std::int16_t>(total - window_lines);
     }
     // An article shorter than the window cannot scroll: its first line stays on top.
@@ -174,7 +166,7 @@ void view_article(std::uint8_t line_count, ShortString<255> section_key, ShortSt
         apply_scroll_key(state.top_line, state.viewer_key);
         draw_position(state.line_total, state.top_line);
         draw_window(state.top_line, window_lines);
-    } while (state.viewer_key != key_esc && state.viewer_key != key_enter);
+    } while (state.viewer_key != key_codes::esc && state.viewer_key != key_codes::enter);
 }
 
 std::int16_t top_line() { return state.top_line; }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/host.hpp"
+#include "console/key_codes.hpp"
 #include "console/screen.hpp"
 
 namespace scripted {
@@ -41,15 +42,15 @@ void ctrl_break(Micros at);
 void action(Micros at, std::function<void()> what);
 
 // Named keys, as the PC keyboard gives them.
-inline constexpr std::uint8_t enter = 13;
-inline constexpr std::uint8_t esc = 27;
-inline constexpr std::uint8_t f1 = 59;
-inline constexpr std::uint8_t home = 71;
-inline constexpr std::uint8_t up = 72;
-inline constexpr std::uint8_t page_up = 73;
-inline constexpr std::uint8_t end = 79;
-inline constexpr std::uint8_t down = 80;
-inline constexpr std::uint8_t page_down = 81;
+using key_codes::down;
+using key_codes::end;
+using key_codes::enter;
+using key_codes::esc;
+using key_codes::f1;
+using key_codes::home;
+using key_codes::page_down;
+using key_codes::page_up;
+using key_codes::up;
 
 // Keep a copy of the grid at every present (on by default); off keeps only the count.
 void record_frames(bool on);

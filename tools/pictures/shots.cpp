@@ -1,14 +1,15 @@
 #include "tools/pictures/shots.hpp"
 
+#include "console/key_codes.hpp"
 #include "shell/shell.hpp"
 
 namespace pictures {
 namespace {
 
-constexpr std::uint8_t enter = 13;
-constexpr std::uint8_t esc = 27;
-constexpr std::uint8_t f1 = 59;
-constexpr std::uint8_t down = 80;
+using key_codes::down;
+using key_codes::enter;
+using key_codes::esc;
+using key_codes::f1;
 
 // The first key comes well after the intro's seven-second pause and the label's first slide
 // (about 8 s). Keys then follow 3 s apart: the main menu empties the keyboard after each key it
