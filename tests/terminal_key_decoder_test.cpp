@@ -182,6 +182,14 @@ TEST(KeyDecoder, EscThenALateByteIsEscThenThatKey) {
     }
 }
 
+// A reader that stopped at its bound in the middle of a sequence picks it up later as one.
+TEST(KeyDecoder, BytesThatWereWaitingContinueTheSequence) {
+    Decoder d;
+    EXPECT_EQ(key_decoder::feed(d, 0x1b, 0).count, 0);
+    key_decoder::bytes_were_waiting(d, 5 * esc_timeout);
+    EXPECT_EQ(describe(decode(d, "[B", 5 * esc_timeout)), describe({down}));
+}
+
 TEST(KeyDecoder, LearnedSequencesComeFirst) {
     Decoder d;
     key_decoder::learn(d, "\x1bOw", home);     // keypad 7 as Home, as some descriptions have it

@@ -293,6 +293,10 @@ Keys expire(Decoder& decoder, Micros now) {
     return out;
 }
 
+void bytes_were_waiting(Decoder& decoder, Micros now) {
+    if (decoder.length > 0) decoder.last_byte = now;
+}
+
 Micros expiry_time(const Decoder& decoder) {
     return decoder.length > 0 ? decoder.last_byte + esc_timeout : never;
 }

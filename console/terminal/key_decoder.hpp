@@ -64,6 +64,10 @@ Keys feed(Decoder& decoder, std::uint8_t byte, Micros now);
 // half-read sequence is dropped.
 Keys expire(Decoder& decoder, Micros now);
 
+// The bytes fed next had already arrived when the reader left off at `now` (it stopped reading
+// a flood at its bound, say): a sequence pending across that pause is not timed out for it.
+void bytes_were_waiting(Decoder& decoder, Micros now);
+
 // When `expire` will have something to do; `never` when nothing is pending.
 Micros expiry_time(const Decoder& decoder);
 
