@@ -228,6 +228,24 @@ TEST(FrameEncoder, ViewerScrollsByLinesSendOnlyTheNewLines) {
     }
 }
 
+// In a window wider than the grid, nothing the encoder sends colours the cells right of column
+// 80: no erase runs on to the row's end, no scroll brings in lines in the pen's background.
+TEST(FrameEncoder, AWiderWindowKeepsItsOwnBackgroundRightOfTheGrid) {
+    Fixture f(Colours::sixteen);
+    f.terminal.wider_than_grid = true;
+    f.emulator.resize(100, 30);
+    f.emulator.feed("\x1b[m\x1b[H\x1b[2J");
+    ScreenImage blue = page(1);
+    for (int row = 9; row <= 24; ++row) {
+        for (int column = 1; column <= screen::columns; ++column) put(blue, column, row, ' ', 0x17);
+    }
+    for (const ScreenImage& g : {blue, page(1), page(3), page(2), blue}) {
+        f.frame(g);
+        EXPECT_EQ(f.emulator.first_mismatch(g, vterm::Palette::sixteen), "");
+        EXPECT_EQ(f.emulator.first_stale_cell_outside_the_grid(), "");
+    }
+}
+
 TEST(FrameEncoder, CursorIsShownAtItsCellOrHidden) {
     Fixture f(Colours::sixteen);
     const ScreenImage g = page(1);

@@ -29,6 +29,9 @@ struct Terminal {
     bool scroll_region = true;          // has a settable scroll region (DECSTBM)
     bool erase_fills = true;            // erasing fills with the current background (bce)
     bool erase_characters = true;       // and it can erase a run of cells in place (ECH)
+    // The window has columns right of the grid: erasing to the end of a row would colour them
+    // too, and lines a scroll brings in would take the pen's background across them.
+    bool wider_than_grid = false;
 };
 
 enum class ShownCursor : std::uint8_t { unknown, hidden, normal, underline };

@@ -151,6 +151,7 @@ void check_size() {
     const tty_device::Size size = tty_device::size();
     // A terminal that reports no size (0x0) is trusted to be big enough.
     state.fits = (size.columns == 0 && size.rows == 0) || (size.columns >= needed_columns && size.rows >= needed_rows);
+    state.caps.terminal.wider_than_grid = size.columns > needed_columns;
     state.clear_first = true;
     state.notice_shown = false;
     frame_encoder::forget(state.shown);
