@@ -450,10 +450,12 @@ void resized_during_the_intro_pause(const Terminal& t) {
     session.show_for(1000ms);
     session.resize(80, 25);
     ASSERT_TRUE(run.shows(run.expected.intro, 3s, false));
-    ASSERT_TRUE(run.reaches(0));
+    // The pause ends where the main menu's picture replaces the intro.
+    ASSERT_TRUE(session.wait_for(
+        [&] { return !session.screen().first_mismatch(run.expected.intro.grid, t.palette).empty(); }, 10s));
     const auto pause = Clock::now() - intro_at;
     EXPECT_GE(pause, 6900ms) << "the intro pause was cut short";
-    EXPECT_LE(pause, 8500ms) << "the intro pause was held up";
+    EXPECT_LE(pause, 8000ms) << "the intro pause was held up";
     ASSERT_TRUE(run.play(0, 1));
     EXPECT_EQ(session.wait_exit(10s), 0);
     expect_given_back(run);
@@ -520,6 +522,8 @@ const Case cases[] = {
     {"walk", rxvt, walk_through_the_magazine},
     {"runtime_error", xterm_256color, runtime_error_on_the_terminal},
     {"runtime_error", tmux, runtime_error_on_the_terminal},
+    {"runtime_error", xterm, runtime_error_on_the_terminal},
+    {"runtime_error", rxvt, runtime_error_on_the_terminal},
     {"runtime_error_into_a_pipe", gnu_screen, runtime_error_into_a_pipe},
     {"runtime_error_into_a_closed_pipe", linux_console, runtime_error_into_a_closed_pipe},
     {"ctrl_c", xterm_256color, ctrl_c_in_the_viewer},
