@@ -1,11 +1,15 @@
 # Thin wrapper over CMake. `make run` starts the reader; `make test` runs every test twice:
 # once as built, once under AddressSanitizer and UndefinedBehaviorSanitizer. `make pictures`
-# renders the reader's screens into docs/pictures.
+# renders the reader's screens into docs/pictures. `make fuzz` runs each fuzz target for
+# FUZZ_SECONDS, from the committed corpus; what it finds new stays in the build.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := text_file section_list entry_details extraction
 
-.PHONY: all deps run test test-plain test-asan pictures clean
+.PHONY: all deps run test test-plain test-asan pictures fuzz clean
 
 all: deps $(BUILD)/Makefile
 	cmake --build $(BUILD) -j $(JOBS)
@@ -34,5 +38,22 @@ test-asan: deps $(ASAN_BUILD)/Makefile
 pictures: all
 	cmake --build $(BUILD) --target pictures
 
+$(FUZZ_BUILD)/Makefile:
+	@tools/install-deps.sh --fuzz
+	CC=clang-16 CXX=clang++-16 cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUD_FUZZ=ON
+
+# A crash stops the run and leaves its input in $(FUZZ_BUILD)/crashes/.
+fuzz: $(FUZZ_BUILD)/Makefile
+	@tools/install-deps.sh --fuzz
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	@mkdir -p $(FUZZ_BUILD)/crashes
+	@for target in $(FUZZ_TARGETS); do \
+	    mkdir -p $(FUZZ_BUILD)/corpus/$$target; \
+	    echo "== fuzz_$$target for $(FUZZ_SECONDS) s"; \
+	    $(FUZZ_BUILD)/fuzz/fuzz_$$target -max_total_time=$(FUZZ_SECONDS) -max_len=8192 -print_final_stats=1 \
+	        -artifact_prefix=$(FUZZ_BUILD)/crashes/$$target- \
+	        $(FUZZ_BUILD)/corpus/$$target fuzz/corpus/$$target || exit 1; \
+	done
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -84,6 +84,10 @@ TEST_F(CatalogScenario, ACatalogDeletedWhileTheMenuWaitsEndsTheRunWith2) {
     key(ms(8000), enter);
     EXPECT_EQ(run_program(), 2);
     expect_runtime_error("002");
+    // The list's picture is up, but the failed load drew no row into it.
+    EXPECT_EQ(frames().back().grid, content::list_screen());
+    EXPECT_EQ(frames().back().cursor.shape, screen::CursorShape::hidden);
+    EXPECT_FALSE(fs::exists("Zud4.Dat"));
 }
 
 TEST_F(CatalogScenario, ALineCountThatIsNoNumberEndsTheRunWith106) {
@@ -94,6 +98,8 @@ TEST_F(CatalogScenario, ALineCountThatIsNoNumberEndsTheRunWith106) {
     EXPECT_EQ(run_program(), 106);
     expect_runtime_error("106");
     EXPECT_TRUE(fs::exists("Zud4.Dat"));
+    // The list stays as it was when its entry was chosen.
+    EXPECT_EQ(row_text(frames().back().grid, 18, 27, 53), ".,(01 " + std::string(9, '\xFA') + "editorial),.");
 }
 
 }  // namespace

@@ -170,7 +170,7 @@ struct Picture {
     int block_rows;
 };
 
-constexpr std::array<Picture, 6> pictures = {{
+const std::array<Picture, 6> pictures = {{  // std::string is not constexpr for every compiler
     {"intro", 100}, {"menu", 100}, {"list", 100}, {"help", 100}, {"closing", 25}, {"viewer", 100},
 }};
 

@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when any is missing.
+#   tools/install-deps.sh           what make, make run and make test need
+#   tools/install-deps.sh --fuzz    and clang 16 with libFuzzer and the sanitizer runtimes (make fuzz;
+#                                   clang 16 is the first of Debian's to take std::source_location)
 set -euo pipefail
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libncurses-dev libvterm-dev
           libpng-dev libfreetype-dev fonts-pc)
+if [ "${1:-}" = "--fuzz" ]; then
+    packages+=(clang-16 libclang-rt-16-dev)
+fi
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -136,6 +136,11 @@ void PtySession::send(std::string_view bytes) {
     }
 }
 
+std::size_t PtySession::send_some(std::string_view bytes) {
+    const ssize_t n = ::write(master, bytes.data(), bytes.size());
+    return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
 bool PtySession::wait_for(const std::function<bool()>& done, milliseconds timeout) {
     const auto until = std::chrono::steady_clock::now() + timeout;
     while (!done()) {

@@ -41,6 +41,11 @@ public:
 
     // Sends keys; while the program does not take them, its output is shown meanwhile.
     void send(std::string_view bytes);
+    // Writes what the pty takes now without waiting; the count of bytes it took.
+    std::size_t send_some(std::string_view bytes);
+    // Shows whatever output has arrived, waiting up to `wait` for the first of it.
+    void show_output(milliseconds wait) { pump(wait); }
+    [[nodiscard]] pid_t pid() const { return child; }
     // Shows the program's output until `done` holds; false when `timeout` passed first.
     bool wait_for(const std::function<bool()>& done, milliseconds timeout);
     // Shows the program's output for `how_long`.

@@ -25,6 +25,7 @@ struct State {
     std::size_t presents = 0;
     std::string output;
     int bells = 0;
+    std::function<void(Moment)> observer;
 };
 
 State state;
@@ -52,6 +53,8 @@ void key(Micros at, std::uint8_t code) { add(Event{at, false, KeyStroke{code, 0}
 void extended_key(Micros at, std::uint8_t second) { add(Event{at, false, KeyStroke{0, second}, {}}); }
 void ctrl_break(Micros at) { add(Event{at, true, KeyStroke{}, {}}); }
 void action(Micros at, std::function<void()> what) { add(Event{at, false, KeyStroke{}, std::move(what)}); }
+
+void observe(std::function<void(Moment)> observer) { state.observer = std::move(observer); }
 
 void record_frames(bool on) { state.recording = on; }
 const std::vector<Frame>& frames() { return state.frames; }
@@ -81,9 +84,11 @@ void start() {}
 void present(const screen::ScreenImage& grid, const screen::Cursor& cursor) {
     ++state.presents;
     if (state.recording) state.frames.push_back(scripted::Frame{state.clock, grid, cursor});
+    if (state.observer) state.observer(scripted::Moment::present);
 }
 
 Input poll_input() {
+    if (state.observer) state.observer(scripted::Moment::key_poll);
     run_due_actions();
     if (state.next < state.events.size() && !state.events[state.next].is_break &&
         state.events[state.next].at <= state.clock) {
@@ -103,6 +108,7 @@ bool take_break() {
 }
 
 void wait_until(Micros deadline, bool wake_on_input) {
+    if (wake_on_input && deadline == forever && state.observer) state.observer(scripted::Moment::key_wait);
     if (wake_on_input && state.next < state.events.size() && state.events[state.next].at <= deadline) {
         state.clock = std::max(state.clock, state.events[state.next].at);
         return;

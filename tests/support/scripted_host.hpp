@@ -52,6 +52,13 @@ using key_codes::page_down;
 using key_codes::page_up;
 using key_codes::up;
 
+// A look at the program from outside while it runs: called at every present, each time the
+// program blocks until a key comes (right after the present that shows what it waits on), and
+// each time the console looks for keys that have arrived (so after every keystroke it queued).
+// The observer reads the console and the program's state directly; it may throw to end the run.
+enum class Moment : std::uint8_t { present, key_wait, key_poll };
+void observe(std::function<void(Moment)> observer);
+
 // Keep a copy of the grid at every present (on by default); off keeps only the count.
 void record_frames(bool on);
 const std::vector<Frame>& frames();
