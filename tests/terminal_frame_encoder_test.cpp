@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <clocale>
 #include <cstdint>
+#include <cwchar>
 #include <memory>
 #include <ostream>
 #include <regex>
 #include <string>
 
+#include "console/cp437.hpp"
 #include "console/terminal/frame_encoder.hpp"
 #include "tests/vterm/emulator.hpp"
 
@@ -119,6 +122,18 @@ TEST_P(EveryPalette, EveryGlyphAndAttributeShowsAsOnThePc) {
     }
     f.frame(all);
     EXPECT_EQ(f.emulator.first_mismatch(all, f.palette()), "");
+}
+
+// Each glyph the encoder sends must take exactly one cell in the C library's idea of a UTF-8
+// terminal too, not just in the emulator's, or everything after it on the row would shift.
+TEST(FrameEncoder, EveryGlyphIsOneCellWide) {
+    const std::string before = std::setlocale(LC_CTYPE, nullptr);
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    for (int b = 1; b < 255; ++b) {
+        if (b == 32) continue;  // 0, 32 and 255 are sent as a space
+        EXPECT_EQ(::wcwidth(static_cast<wchar_t>(cp437::unicode[static_cast<std::size_t>(b)])), 1) << "byte " << b;
+    }
+    std::setlocale(LC_CTYPE, before.c_str());
 }
 
 TEST_P(EveryPalette, AnyRunOfFramesEndsWithTheTerminalShowingTheLast) {
@@ -272,6 +287,24 @@ TEST(FrameEncoder, ARunOfOneGlyphIsSentOnceAndRepeated) {
                 EXPECT_LE(bytes.size(), 40U) << c.from << "-" << c.to;
             }
         }
+    }
+}
+
+// In a window wider than the grid, nothing the encoder sends colours the cells right of column
+// 80: no erase runs on to the row's end, no scroll brings in lines in the pen's background.
+TEST(FrameEncoder, AWiderWindowKeepsItsOwnBackgroundRightOfTheGrid) {
+    Fixture f(Colours::sixteen);
+    f.terminal.wider_than_grid = true;
+    f.emulator.resize(100, 30);
+    f.emulator.feed("\x1b[m\x1b[H\x1b[2J");
+    ScreenImage blue = page(1);
+    for (int row = 9; row <= 24; ++row) {
+        for (int column = 1; column <= screen::columns; ++column) put(blue, column, row, ' ', 0x17);
+    }
+    for (const ScreenImage& g : {blue, page(1), page(3), page(2), blue}) {
+        f.frame(g);
+        EXPECT_EQ(f.emulator.first_mismatch(g, vterm::Palette::sixteen), "");
+        EXPECT_EQ(f.emulator.first_stale_cell_outside_the_grid(), "");
     }
 }
 

@@ -57,9 +57,12 @@ const std::vector<Case> sequences = {
     {"xterm Ctrl", "\x1b[1;5A", {up}},         {"xterm Shift", "\x1b[1;2B", {down}},
     {"xterm Alt", "\x1b[5;3~", {page_up}},     {"xterm Shift", "\x1b[1;2P", {f1}},
     {"xterm Ctrl", "\x1b[1;5H", {home}},       {"old xterm", "\x1bO5A", {up}},
+    {"xterm Ctrl", "\x1b[1;5P", {f1}},         {"old xterm Shift", "\x1bO2P", {f1}},
+    {"xterm Shift", "\x1b[1;2F", {end}},       {"xterm Ctrl+Alt", "\x1b[6;7~", {page_down}},
     {"VT220/screen/tmux", "\x1b[1~", {home}},  {"VT220/screen/tmux", "\x1b[4~", {end}},
     {"rxvt", "\x1b[7~", {home}},               {"rxvt", "\x1b[8~", {end}},
     {"rxvt", "\x1b[11~", {f1}},                {"rxvt", "\x1b[15~", {f5}},
+    {"rxvt Ctrl", "\x1b[11^", {f1}},           {"VT220 Shift", "\x1b[11;2~", {f1}},
     {"rxvt Ctrl", "\x1b[5^", {page_up}},       {"rxvt Shift", "\x1b[6$", {page_down}},
     {"rxvt Shift", "\x1b[a", {up}},            {"rxvt Ctrl", "\x1bOb", {down}},
     {"rxvt Alt", "\x1b\x1b[A", {up}},          {"rxvt Alt", "\x1b\x1b[6~", {page_down}},
@@ -84,9 +87,16 @@ const std::vector<std::string_view> swallowed = {
     "\x1bx",            // Alt+x
     "\x1b[",            // Alt+[ (times out)
     "\x1b[1;5",         // cut short by the timeout
+    "\x1b[[",           // the Linux console's function-key prefix, cut short
     "\x1b[123456789012345678901234567890~",  // longer than any sequence
     "\xe2\x82\xac",     // a character the PC's font lacks
     "\x80\xbf",         // stray UTF-8 continuation bytes
+    "\x1b]11;rgb:0000/0000/0000\x1b\\",  // a background colour reply, ended by ST
+    "\x1b]10;rgb:ffff/ffff/ffff\x07",     // a foreground one, ended by BEL
+    "\x1bP1+r436f=323536\x1b\\",        // a capability reply (DCS)
+    "\x1b_Gi=1;OK\x1b\\",              // a graphics reply (APC)
+    "\x1b]52;c;aGVsbG8=\x18",            // a string cancelled by CAN
+    "\x1b]0;a title that never ends",     // cut short by the timeout
 };
 
 TEST(KeyDecoder, EachTerminalsSequencesGiveThePcKeys) {
@@ -117,6 +127,32 @@ TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
     }
 }
 
+TEST(KeyDecoder, AnEscInsideAStringEndsItAndStartsTheNextSequence) {
+    Decoder d;
+    EXPECT_EQ(describe(decode(d, "\x1b]11;rgb:00\x1b[B")), describe({down}));
+}
+
+// Whatever came before, the decoder finds its feet again: after any run of bytes a key's sequence
+// is decoded as that key, and the memory it keeps stays within its fixed records.
+TEST(KeyDecoder, GarbageNeverHidesTheNextKey) {
+    constexpr std::string_view sequence_bytes = "\x1b[O];~1P\x07\\";
+    std::uint32_t seed = 12345;
+    for (int run = 0; run < 50; ++run) {
+        std::string garbage(4096, '\0');
+        for (char& c : garbage) {
+            seed = seed * 1664525U + 1013904223U;
+            // Half the runs lean on the bytes sequences are made of.
+            const std::uint8_t b = static_cast<std::uint8_t>(seed >> 24);
+            c = static_cast<char>(run % 2 == 0 ? b : sequence_bytes[b % sequence_bytes.size()]);
+        }
+        Decoder d;
+        const std::vector<KeyStroke> keys = decode(d, garbage + "\x1b[B");
+        ASSERT_FALSE(keys.empty()) << "run " << run;
+        EXPECT_EQ(describe({keys.back()}), describe({down})) << "run " << run;
+        EXPECT_EQ(d.length, 0) << "run " << run;
+    }
+}
+
 TEST(KeyDecoder, ALoneEscWaitsForItsTimeout) {
     Decoder d;
     EXPECT_EQ(key_decoder::expiry_time(d), key_decoder::never);
@@ -144,6 +180,14 @@ TEST(KeyDecoder, EscThenALateByteIsEscThenThatKey) {
         EXPECT_EQ(describe(decode(d, t.bytes, 0, t.gap)), describe(t.keys))
             << testing::PrintToString(std::string(t.bytes)) << " " << t.gap;
     }
+}
+
+// A reader that stopped at its bound in the middle of a sequence picks it up later as one.
+TEST(KeyDecoder, BytesThatWereWaitingContinueTheSequence) {
+    Decoder d;
+    EXPECT_EQ(key_decoder::feed(d, 0x1b, 0).count, 0);
+    key_decoder::bytes_were_waiting(d, 5 * esc_timeout);
+    EXPECT_EQ(describe(decode(d, "[B", 5 * esc_timeout)), describe({down}));
 }
 
 TEST(KeyDecoder, LearnedSequencesComeFirst) {

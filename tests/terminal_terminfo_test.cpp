@@ -2,10 +2,12 @@
 // from terminfo, and a terminal without a description still gets a working ANSI set.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "console/terminal/key_decoder.hpp"
 #include "console/terminal/terminfo_caps.hpp"
+#include "tests/vterm/emulator.hpp"
 
 namespace {
 
@@ -61,6 +63,35 @@ TEST(TerminfoCaps, AnUnknownTerminalGetsPlainAnsi) {
     EXPECT_EQ(caps.clear.view(), "\x1b[H\x1b[2J");
     EXPECT_FALSE(caps.terminal.repeat);
     EXPECT_FALSE(caps.terminal.scroll_lines);
+}
+
+// What a user sees in each terminal, from its description alone: every glyph and every attribute,
+// the sixteen colours as such where the terminal has them, else the bright ones as bold over the
+// eight, and blink everywhere.
+TEST(TerminfoCaps, EachTerminalShowsEveryAttributeAsItsDescriptionAllows) {
+    struct Shows {
+        const char* term;
+        vterm::Palette palette;
+    };
+    screen::ScreenImage all{};
+    for (int i = 0; i < 2000; ++i) {
+        all[static_cast<std::size_t>(i) * 2] = static_cast<std::uint8_t>(i);
+        all[static_cast<std::size_t>(i) * 2 + 1] = static_cast<std::uint8_t>(i / 7 + i % 7 * 37);
+    }
+    for (const Shows& t : {Shows{"xterm-256color", vterm::Palette::sixteen}, Shows{"tmux-256color", vterm::Palette::sixteen},
+                           Shows{"rxvt-unicode-256color", vterm::Palette::sixteen}, Shows{"xterm", vterm::Palette::eight},
+                           Shows{"screen", vterm::Palette::eight}, Shows{"linux", vterm::Palette::eight}}) {
+        const terminfo_caps::Capabilities caps = terminfo_caps::read(t.term);
+        frame_encoder::Shown shown;
+        frame_encoder::forget(shown);
+        const auto out = std::make_unique<frame_encoder::Output>();
+        frame_encoder::encode(caps.terminal, shown, all, screen::Cursor{1, 1, screen::CursorShape::hidden}, *out);
+        vterm::Emulator emulator(80, 25);
+        emulator.feed(caps.reset_attributes.view());
+        emulator.feed(caps.clear.view());
+        emulator.feed(out->view());
+        EXPECT_EQ(emulator.first_mismatch(all, t.palette), "") << t.term;
+    }
 }
 
 }  // namespace

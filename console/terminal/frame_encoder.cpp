@@ -302,7 +302,7 @@ void draw_row(const Terminal& terminal, Shown& shown, const ScreenImage& grid, i
         // row (three bytes), or in place with a move past it after (about ten).
         const int run = terminal.erase_fills ? blank_run(grid, column, row) : 0;
         const int changed = run > 0 ? changed_between(shown, grid, row, column, column + run - 1) : 0;
-        const bool to_end = column + run > columns;
+        const bool to_end = column + run > columns && !terminal.wider_than_grid;
         if ((to_end && changed > 3) || (!to_end && terminal.erase_characters && changed > 10)) {
             move_for_drawing(shown, column, row, out);
             erase_cells(terminal, shown, grid, column, run, to_end, row, out);
@@ -360,6 +360,10 @@ struct Scroll {
 };
 
 void apply_scroll(const Terminal& terminal, const Scroll& scroll, Shown& shown, Output& out) {
+    if (terminal.wider_than_grid) {
+        append(out, "\x1b[m");  // the lines brought in stay in the terminal's own background
+        shown.pen = -1;
+    }
     Sequence region;
     put(region, "\x1b[");
     put_number(region, scroll.top);

@@ -33,6 +33,9 @@ struct Terminal {
     bool erase_fills = true;            // erasing fills with the current background (bce)
     bool erase_characters = true;       // and it can erase a run of cells in place (ECH)
     bool repeat = true;                 // repeats the glyph just drawn (REP)
+    // The window has columns right of the grid: erasing to the end of a row would colour them
+    // too, and lines a scroll brings in would take the pen's background across them.
+    bool wider_than_grid = false;
 };
 
 enum class ShownCursor : std::uint8_t { unknown, hidden, normal, underline };

@@ -35,6 +35,15 @@ void add(Keys& out, KeyStroke key) {
 void clear(Decoder& d) {
     d.length = 0;
     d.overlong = false;
+    d.in_string = false;
+    d.string_escape = false;
+}
+
+// The second bytes that open a control string: OSC, DCS, APC, PM and SOS. A terminal answers
+// queries with them (a colour, a capability); a late answer to another program's question can
+// reach the reader as typed-ahead input.
+bool opens_string(std::uint8_t byte) {
+    return byte == ']' || byte == 'P' || byte == '_' || byte == '^' || byte == 'X';
 }
 
 void push(Decoder& d, std::uint8_t byte) {
@@ -190,6 +199,9 @@ void consume_escape(Decoder& d, std::uint8_t byte, Keys& out) {
             add(out, esc_key);  // Esc Esc without a sequence: the first was the Esc key
             d.length = 1;
             consume(d, byte, out);
+        } else if (opens_string(byte)) {
+            push(d, byte);
+            d.in_string = true;
         } else {
             clear(d);  // Alt with a character key: not a key on the PC
             if (byte >= 0x80) begin(d, byte, out);
@@ -202,8 +214,8 @@ void consume_escape(Decoder& d, std::uint8_t byte, Keys& out) {
         push(d, byte);
         return;
     }
-    if (csi && after_introducer == 1 && d.pending[start + 2] == '[') {  // CSI [ x ends at x
-        push(d, byte);
+    if (csi && after_introducer == 1 && d.pending[start + 2] == '[' && byte >= 0x40 && byte <= 0x7E) {
+        push(d, byte);  // CSI [ x ends at its letter
         finish(d, out);
         return;
     }
@@ -219,8 +231,27 @@ void consume_escape(Decoder& d, std::uint8_t byte, Keys& out) {
     }
 }
 
+// A control string ends with BEL or ST (Esc and a backslash); CAN and SUB cancel it, and an Esc
+// followed by anything else ends it and starts a sequence of its own.
+void consume_string(Decoder& d, std::uint8_t byte, Keys& out) {
+    if (d.string_escape) {
+        clear(d);
+        if (byte == '\\') return;
+        push(d, esc);
+        consume(d, byte, out);
+        return;
+    }
+    if (byte == esc) {
+        d.string_escape = true;
+    } else if (byte == 0x07 || byte == 0x18 || byte == 0x1A) {
+        clear(d);
+    }
+}
+
 void consume(Decoder& d, std::uint8_t byte, Keys& out) {
-    if (d.length == 0) {
+    if (d.in_string) {
+        consume_string(d, byte, out);
+    } else if (d.length == 0) {
         begin(d, byte, out);
     } else if (d.pending[0] == esc) {
         consume_escape(d, byte, out);
@@ -260,6 +291,10 @@ Keys expire(Decoder& decoder, Micros now) {
     Keys out;
     if (decoder.length > 0 && now - decoder.last_byte >= esc_timeout) time_out(decoder, out);
     return out;
+}
+
+void bytes_were_waiting(Decoder& decoder, Micros now) {
+    if (decoder.length > 0) decoder.last_byte = now;
 }
 
 Micros expiry_time(const Decoder& decoder) {

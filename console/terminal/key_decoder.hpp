@@ -5,8 +5,11 @@
 //
 // Escape sequences come in the shapes xterm (normal and application cursor mode), VT220
 // (`CSI n ~`), rxvt, tmux/screen and the Linux console send; modifiers are ignored, so Ctrl+Up is
-// Up. A sequence the decoder does not know is swallowed whole, never leaking its bytes as keys.
-// A lone Esc is told from the start of a sequence by `esc_timeout`.
+// Up. A sequence the decoder does not know is swallowed whole, never leaking its bytes as keys,
+// and so are the strings a terminal may answer with (OSC, DCS, APC, PM, SOS up to BEL or ST).
+// A lone Esc is told from the start of a sequence by `esc_timeout`; a gap that long also ends a
+// sequence or string whose end never came. Every byte costs a fixed amount of memory: whatever
+// arrives, nothing grows.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +39,8 @@ struct Decoder {
     std::array<std::uint8_t, max_sequence> pending{};  // the sequence read so far
     std::uint8_t length = 0;
     bool overlong = false;  // a sequence too long to keep: skipped up to its final byte
+    bool in_string = false;       // inside a control string: skipped up to its terminator
+    bool string_escape = false;   // and an Esc in it, which ends it
     Micros last_byte = 0;   // when the pending sequence's last byte arrived
     std::array<LearnedSequence, max_learned> learned{};
     std::uint8_t learned_count = 0;
@@ -58,6 +63,10 @@ Keys feed(Decoder& decoder, std::uint8_t byte, Micros now);
 // Completes a pending sequence whose time is up at `now`: a lone Esc becomes the Esc key, a
 // half-read sequence is dropped.
 Keys expire(Decoder& decoder, Micros now);
+
+// The bytes fed next had already arrived when the reader left off at `now` (it stopped reading
+// a flood at its bound, say): a sequence pending across that pause is not timed out for it.
+void bytes_were_waiting(Decoder& decoder, Micros now);
 
 // When `expire` will have something to do; `never` when nothing is pending.
 Micros expiry_time(const Decoder& decoder);

@@ -35,6 +35,8 @@ struct State {
     terminfo_caps::Capabilities caps{};
     key_decoder::Decoder decoder{};
     KeyRing keys{};
+    bool read_for_this_pull = false;      // the terminal was read since the console last found no key
+    bool input_left_waiting = false;      // the last read stopped at its bound with more to come
     std::atomic<bool> break_byte{false};  // a Ctrl+C that came as a byte, not as a signal
 
     frame_encoder::Shown shown{};
@@ -73,19 +75,29 @@ void collect(const key_decoder::Keys& keys) {
     }
 }
 
-// Reads everything the terminal has sent so far, in bounded chunks. All of it is read, so that a
-// sequence is never split between what was read and what was left waiting.
+// Reads what the terminal has sent so far, in small chunks. All of it is read, so that a sequence
+// is never split between what was read and what was left waiting; only a flood is cut off after
+// a bound, so that it cannot hold the program captive. Keys past the queue's 15 are dropped, as
+// the PC's keyboard drops them.
 void read_terminal() {
+    constexpr int max_chunks = 256;
     std::array<std::uint8_t, 64> chunk{};
-    for (;;) {
+    // What was left at the bound had arrived with what was read before it.
+    if (state.input_left_waiting) key_decoder::bytes_were_waiting(state.decoder, now());
+    state.input_left_waiting = true;
+    for (int chunks = 0; chunks < max_chunks; ++chunks) {
         const ssize_t n = ::read(tty_device::input_fd(), chunk.data(), chunk.size());
         if (n > 0) {
             const Micros at = now();
             for (ssize_t i = 0; i < n; ++i) collect(key_decoder::feed(state.decoder, chunk[static_cast<std::size_t>(i)], at));
-            if (static_cast<std::size_t>(n) < chunk.size()) return;
+            if (static_cast<std::size_t>(n) < chunk.size()) {
+                state.input_left_waiting = false;
+                return;
+            }
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else if (n < 0 && errno == EAGAIN) {
+            state.input_left_waiting = false;
             return;
         } else {
             tty_device::terminal_gone();
@@ -103,6 +115,11 @@ bool time_to_look(Micros& looked_at) {
     if (t - looked_at < signal_look_interval) return false;
     looked_at = t;
     return true;
+}
+
+// Completes a lone Esc whose time is up, unless the bytes that may follow it are still unread.
+void expire_pending() {
+    if (!state.input_left_waiting) collect(key_decoder::expire(state.decoder, now()));
 }
 
 bool input_ready() {
@@ -136,10 +153,13 @@ void show_notice(const tty_device::Size& size) {
     append_number(out, size.columns);
     frame_encoder::append(out, " columns and ");
     append_number(out, size.rows);
-    frame_encoder::append(out, " rows: please make it larger.");
+    frame_encoder::append(out, " rows: please make it larger.\r\n");
     send(out);
     frame_encoder::forget(state.shown);
     state.notice_shown = true;
+    // Should the program end now, the prompt follows the notice rather than landing inside it.
+    tty_device::farewell().column = 0;
+    tty_device::farewell().row = 0;
 }
 
 // The terminal's size decides between the picture and the notice; after any change the picture
@@ -148,6 +168,7 @@ void check_size() {
     const tty_device::Size size = tty_device::size();
     // A terminal that reports no size (0x0) is trusted to be big enough.
     state.fits = (size.columns == 0 && size.rows == 0) || (size.columns >= needed_columns && size.rows >= needed_rows);
+    state.caps.terminal.wider_than_grid = size.columns > needed_columns;
     state.clear_first = true;
     state.notice_shown = false;
     frame_encoder::forget(state.shown);
@@ -178,6 +199,30 @@ void handle_resize() {
     if (!signals::take_resize()) return;
     check_size();
     if (state.have_frame) draw();
+}
+
+// Raw mode, keypad mode and the whole picture again, after a stop: whatever the shell did with
+// the terminal meanwhile, the screen is redrawn from a cleared one.
+void take_terminal_again() {
+    tty_device::reenter_raw_mode();
+    frame_encoder::Output& out = state.output;
+    out.size = 0;
+    frame_encoder::append(out, state.caps.keypad_on.view());
+    send(out);
+    (void)signals::take_resize();  // the size is read afresh here in any case
+    check_size();
+    if (state.have_frame) draw();
+}
+
+// A stop asked from outside hands the terminal to whoever takes it meanwhile (the user's shell)
+// in the state the user gave it; a continue takes it again. A stop that could not be caught
+// (SIGSTOP) leaves the terminal as it was, and its continue takes it again all the same.
+void handle_stop_and_continue() {
+    if (signals::take_stop()) {
+        tty_device::give_back(false);
+        signals::stop_now();
+    }
+    if (signals::take_continue()) take_terminal_again();
 }
 
 // Standard output is this very terminal when it is our controlling terminal.
@@ -227,12 +272,18 @@ void present(const screen::ScreenImage& grid, const screen::Cursor& cursor) {
 }
 
 Input poll_input() {
-    if (state.keys.count == 0) {
+    // The console pulls until nothing is left; one read of the terminal per pull keeps that
+    // finite however fast the keys come.
+    if (state.keys.count == 0 && !state.read_for_this_pull) {
         read_terminal();
-        collect(key_decoder::expire(state.decoder, now()));
+        expire_pending();
+        state.read_for_this_pull = true;
     }
     KeyRing& ring = state.keys;
-    if (ring.count == 0) return Input{};
+    if (ring.count == 0) {
+        state.read_for_this_pull = false;
+        return Input{};
+    }
     const KeyStroke key = ring.slots[ring.head];
     ring.head = (ring.head + 1) % ring.slots.size();
     --ring.count;
@@ -250,6 +301,7 @@ bool take_break() {
 void wait_until(Micros deadline, bool wake_on_input) {
     for (;;) {
         if (wake_on_input && input_ready()) return;
+        handle_stop_and_continue();
         handle_resize();
         const Micros t = now();
         if (t >= deadline) return;
@@ -284,7 +336,7 @@ void wait_until(Micros deadline, bool wake_on_input) {
                 tty_device::terminal_gone();  // hung up: nothing will ever come again
             }
         }
-        collect(key_decoder::expire(state.decoder, now()));
+        expire_pending();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@ namespace {
 int output = -1;  // blocking: a present waits for the terminal rather than being cut short
 int input = -1;   // non-blocking
 termios saved{};
+termios raw_modes{};
 std::atomic<bool> raw{false};
 Farewell farewell_state;
 
@@ -53,12 +55,17 @@ void enter_raw_mode() {
     modes.c_cc[VQUIT] = _POSIX_VDISABLE;
     modes.c_cc[VSUSP] = _POSIX_VDISABLE;
     // TCSANOW, not TCSAFLUSH: the PC keeps what was typed before the program started.
+    raw_modes = modes;
     raw = true;
     if (::tcsetattr(output, TCSANOW, &modes) != 0) {
         raw = false;
         say("Zud-04 cannot set up its terminal.\n");
         ::_exit(1);
     }
+}
+
+void reenter_raw_mode() {
+    if (raw.load()) (void)::tcsetattr(output, TCSANOW, &raw_modes);
 }
 
 Size size() {
@@ -85,7 +92,7 @@ void write_all(std::string_view bytes) {
 
 Farewell& farewell() { return farewell_state; }
 
-void give_back_and_exit(int code, bool from_signal) {
+void give_back(bool from_signal) {
     // Built here, from fixed records and without the library, so a signal handler may run it.
     std::array<char, 512> bytes{};
     std::size_t n = 0;
@@ -106,6 +113,7 @@ void give_back_and_exit(int code, bool from_signal) {
     if (f.underline.load()) put(f.normal_shape.view());
     put(f.restore_modes.view());
     if (output >= 0) {
+        // A terminal that stopped reading must not keep a dying process waiting.
         if (from_signal) ::fcntl(output, F_SETFL, ::fcntl(output, F_GETFL) | O_NONBLOCK);
         for (std::size_t done = 0; done < n;) {
             const ssize_t w = ::write(output, bytes.data() + done, n - done);
@@ -117,6 +125,13 @@ void give_back_and_exit(int code, bool from_signal) {
         }
         if (raw.load()) ::tcsetattr(output, TCSANOW, &saved);
     }
+}
+
+void give_back_and_exit(int code, bool from_signal) {
+    sigset_t all;
+    sigfillset(&all);
+    ::sigprocmask(SIG_BLOCK, &all, nullptr);
+    give_back(from_signal);
     ::_exit(code);
 }
 

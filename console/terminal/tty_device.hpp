@@ -22,6 +22,10 @@ int input_fd();
 // input is kept: keys typed before the program started are read like any other.
 void enter_raw_mode();
 
+// Puts the raw modes back after the process was stopped and continued; the user's own modes,
+// kept from the start, are not touched.
+void reenter_raw_mode();
+
 struct Size {
     int columns = 0;
     int rows = 0;
@@ -43,8 +47,12 @@ struct Farewell {
 };
 Farewell& farewell();
 
-// Sends the farewell, restores the terminal's modes and ends the process with `code`. From a
-// signal handler the write does not block and first cancels any half-sent sequence.
+// Sends the farewell and restores the terminal's modes. From a signal handler the write does not
+// block and first cancels any half-sent sequence.
+void give_back(bool from_signal);
+
+// Gives the terminal back and ends the process with `code`; no signal handler runs any more
+// once this has begun, so the terminal is given back once.
 [[noreturn]] void give_back_and_exit(int code, bool from_signal);
 
 // The terminal went away under us: give back what can be given and end.

@@ -1,68 +1,553 @@
-// The real Zud-04.Exe in a pseudo-terminal, read through a terminal emulator: what a user sees,
-// and the terminal as the user gets it back.
+// The real Zud-04.Exe in a pseudo-terminal, read through a terminal emulator, under the terminal
+// types users run it in. Each step of a run must show exactly the grid the system itself shows
+// for the same keys (the scripted run of the same script); keys come as each terminal sends
+// them; a resize at any moment brings the picture back whole; and every way out leaves the
+// terminal as the user had it: modes, cursor key and keypad modes, a visible cursor of its own
+// shape. Each case is a test of its own, so CTest runs them side by side.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
+#include <filesystem>
 #include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
 
-#include "content/content.hpp"
+#include "tests/e2e/expected_run.hpp"
 #include "tests/e2e/pty_session.hpp"
 
 namespace {
 
+using namespace std::chrono_literals;
+using e2e::Expected;
+using e2e::Launch;
 using e2e::milliseconds;
 using e2e::PtySession;
+using e2e::Step;
+using vterm::Palette;
+namespace keys = key_codes;
+using Clock = std::chrono::steady_clock;
 
-// One terminal a user may run the reader in: its TERM, how it shows colours, and what its Esc key sends.
-struct Terminal {
-    const char* term;
-    vterm::Palette palette;
-    const char* esc;
+// What a terminal's keys send, in the mode the reader leaves it in.
+struct KeySequences {
+    const char* up;
+    const char* down;
+    const char* home;
+    const char* end;
+    const char* page_up;
+    const char* page_down;
+    const char* f1;
 };
 
-void PrintTo(const Terminal& t, std::ostream* os) { *os << t.term; }
+struct Terminal {
+    const char* term;
+    Palette palette;  // sixteen colours, or eight with bright ones in bold
+    KeySequences keys;
+};
 
-class InEachTerminal : public ::testing::TestWithParam<Terminal> {};
+const Terminal xterm_256color{"xterm-256color", Palette::sixteen,
+                              {"\x1bOA", "\x1bOB", "\x1bOH", "\x1bOF", "\x1b[5~", "\x1b[6~", "\x1bOP"}};
+// A terminal that keeps its cursor keys in normal mode, with Ctrl or Shift held on some keys.
+const Terminal xterm{"xterm", Palette::eight,
+                     {"\x1b[1;5A", "\x1b[B", "\x1b[H", "\x1b[1;2F", "\x1b[5;5~", "\x1b[6~", "\x1b[1;2P"}};
+const Terminal gnu_screen{"screen", Palette::eight,
+                          {"\x1bOA", "\x1bOB", "\x1b[1~", "\x1b[4~", "\x1b[5~", "\x1b[6~", "\x1bOP"}};
+const Terminal tmux{"tmux-256color", Palette::sixteen,
+                    {"\x1bOA", "\x1b[1;5B", "\x1b[1~", "\x1b[4~", "\x1b[5~", "\x1b[6;5~", "\x1bOP"}};
+const Terminal linux_console{"linux", Palette::eight,
+                             {"\x1b[A", "\x1b[B", "\x1b[1~", "\x1b[4~", "\x1b[5~", "\x1b[6~", "\x1b[[A"}};
+const Terminal rxvt{"rxvt-unicode-256color", Palette::sixteen,
+                    {"\x1b[A", "\x1b[B", "\x1b[7~", "\x1b[8~", "\x1b[5~", "\x1b[6~", "\x1b[11~"}};
 
-INSTANTIATE_TEST_SUITE_P(Terminals, InEachTerminal,
-                         ::testing::Values(Terminal{"xterm-256color", vterm::Palette::sixteen, "\x1b"},
-                                           Terminal{"linux", vterm::Palette::eight, "\x1b"}),
-                         [](const auto& info) {
-                             std::string name = info.param.term;
-                             for (char& c : name) {
-                                 if (c == '-') c = '_';
-                             }
-                             return name;
-                         });
-
-TEST_P(InEachTerminal, EscOnTheMainMenuLeavesTheClosingPictureAndTheTerminalAsItWas) {
-    const Terminal& t = GetParam();
-    PtySession session(e2e::Launch{t.term});
-    vterm::Emulator& screen = session.screen();
-
-    // The intro picture (row 23 and below carry the extraction's caption and bar), cursor hidden.
-    const auto intro_shown = [&] {
-        return screen.first_mismatch(content::intro_screen(), t.palette, 1, 22).empty() && !screen.cursor_visible();
-    };
-    ASSERT_TRUE(session.wait_for(intro_shown, milliseconds(5000)))
-        << screen.first_mismatch(content::intro_screen(), t.palette, 1, 22) << "\n" << screen.text();
-    const auto intro_at = std::chrono::steady_clock::now();
-
-    // After the seven-second pause, the main menu (above the label track, which the menu draws on).
-    const auto menu_shown = [&] { return screen.first_mismatch(content::menu_screen(), t.palette, 1, 17).empty(); };
-    ASSERT_TRUE(session.wait_for(menu_shown, milliseconds(10000)))
-        << screen.first_mismatch(content::menu_screen(), t.palette, 1, 17) << "\n" << screen.text();
-    EXPECT_GE(std::chrono::steady_clock::now() - intro_at, milliseconds(6900)) << "the intro pause was cut short";
-    EXPECT_FALSE(e2e::same_modes(session.modes_now(), session.modes_before())) << "the reader runs in raw mode";
-
-    session.send(t.esc);
-    EXPECT_EQ(session.wait_exit(milliseconds(5000)), 0);
-
-    EXPECT_EQ(screen.first_mismatch(content::closing_screen(), t.palette), "") << screen.text();
-    EXPECT_TRUE(screen.cursor_visible());
-    EXPECT_EQ(screen.cursor_column(), 1);
-    EXPECT_EQ(screen.cursor_row(), 23);
-    EXPECT_TRUE(e2e::same_modes(session.modes_now(), session.modes_before()));
+std::string bytes_for(const Terminal& t, const Step& step) {
+    if (step.ctrl_break) return "\x03";
+    if (step.code != 0) return std::string(1, static_cast<char>(step.code));
+    switch (step.second) {
+        case keys::up: return t.keys.up;
+        case keys::down: return t.keys.down;
+        case keys::home: return t.keys.home;
+        case keys::end: return t.keys.end;
+        case keys::page_up: return t.keys.page_up;
+        case keys::page_down: return t.keys.page_down;
+        case keys::f1: return t.keys.f1;
+        default: return {};
+    }
 }
+
+// Empty when the terminal shows `frame`: every cell of the grid, and the cursor hidden or visible
+// at its place.
+std::string difference(vterm::Emulator& screen, const scripted::Frame& frame, Palette palette) {
+    const std::string cells = screen.first_mismatch(frame.grid, palette);
+    if (!cells.empty()) return cells;
+    const bool visible = frame.cursor.shape != screen::CursorShape::hidden && frame.cursor.row <= screen::rows;
+    if (screen.cursor_visible() != visible) return visible ? "the cursor is hidden" : "the cursor shows";
+    if (visible && (screen.cursor_column() != frame.cursor.column || screen.cursor_row() != frame.cursor.row)) {
+        return "the cursor is at column " + std::to_string(screen.cursor_column()) + " row " +
+               std::to_string(screen.cursor_row());
+    }
+    return {};
+}
+
+// One run of the reader in a terminal, with what the system shows for the same script.
+class Run {
+public:
+    Run(const Terminal& t, std::vector<Step> script, Launch launch = {})
+        : terminal(t), steps(std::move(script)), expected(e2e::expected_run(steps)), session(with_term(launch, t)) {
+        // Each step must change the picture, or the run could not tell it was taken.
+        for (std::size_t i = 1; i < expected.waiting.size(); ++i) {
+            if (expected.waiting[i].grid == expected.waiting[i - 1].grid && !steps[i].typed_ahead) {
+                throw std::logic_error("step " + std::to_string(i) + " shows what step " + std::to_string(i - 1) + " did");
+            }
+        }
+    }
+
+    // Waits until the program waits for step `i`, showing what the system shows then.
+    ::testing::AssertionResult reaches(std::size_t i, milliseconds timeout = 20s) {
+        return shows(expected.waiting.at(i), timeout, true);
+    }
+
+    ::testing::AssertionResult shows(const scripted::Frame& frame, milliseconds timeout, bool then_waiting) {
+        const auto done = [&] {
+            return difference(session.screen(), frame, terminal.palette).empty() &&
+                   (!then_waiting || session.waiting_for_key());
+        };
+        if (session.wait_for(done, timeout)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << difference(session.screen(), frame, terminal.palette)
+                                             << (session.waiting_for_key() ? "" : " (not waiting for a key)") << "\n"
+                                             << session.screen().text();
+    }
+
+    void press(std::size_t i) {
+        if (steps.at(i).remove_catalog_first) std::filesystem::remove(session.directory() / "Zud4.Dat");
+        session.send(bytes_for(terminal, steps[i]));
+    }
+
+    // Steps from..to-1, each once the program waits for it.
+    ::testing::AssertionResult play(std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            ::testing::AssertionResult there = reaches(i);
+            if (!there) return there << "before step " << i;
+            press(i);
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    const Terminal& terminal;
+    std::vector<Step> steps;
+    Expected expected;
+    PtySession session;
+
+private:
+    static Launch with_term(Launch launch, const Terminal& t) {
+        launch.term = t.term;
+        return launch;
+    }
+};
+
+// The terminal as the user had it before the reader started: modes, normal cursor keys and
+// keypad, a visible cursor of the terminal's own shape.
+void expect_given_back(Run& run) {
+    PtySession& session = run.session;
+    EXPECT_TRUE(e2e::same_modes(session.modes_now(), session.modes_before()));
+    EXPECT_TRUE(session.screen().cursor_visible());
+    EXPECT_EQ(session.screen().cursor_shape(), vterm::Emulator(80, 25).cursor_shape());
+    EXPECT_EQ(session.screen().input_modes(), vterm::Emulator(80, 25).input_modes());
+}
+
+// The picture the run ended with, and the cursor at the system's place.
+void expect_last_picture(Run& run) {
+    const scripted::Frame& last = run.expected.last;
+    vterm::Emulator& screen = run.session.screen();
+    EXPECT_EQ(screen.first_mismatch(last.grid, run.terminal.palette), "") << screen.text();
+    EXPECT_EQ(screen.cursor_column(), last.cursor.column);
+    EXPECT_EQ(screen.cursor_row(), last.cursor.row);
+}
+
+// ---- the cases ----------------------------------------------------------------------------------
+
+// Every key the reader acts on, through menu, help, list and viewer and out again.
+const std::vector<Step> walk_script = {
+    e2e::extended(keys::down), e2e::extended(keys::up),        e2e::extended(keys::f1),      e2e::key(' '),
+    e2e::extended(keys::down), e2e::key(keys::enter),          e2e::extended(keys::down),    e2e::key(keys::enter),
+    e2e::extended(keys::down), e2e::extended(keys::page_down), e2e::extended(keys::up),      e2e::extended(keys::end),
+    e2e::extended(keys::page_up), e2e::extended(keys::home),   e2e::key(keys::esc),          e2e::key(keys::esc),
+    e2e::key(keys::esc)};
+
+void walk_through_the_magazine(const Terminal& t) {
+    Run run(t, walk_script);
+    ASSERT_TRUE(run.shows(run.expected.intro, 10s, false));
+    const auto intro_at = Clock::now();
+    ASSERT_TRUE(run.reaches(0));
+    EXPECT_GE(Clock::now() - intro_at, 6900ms) << "the intro pause was cut short";
+    EXPECT_FALSE(e2e::same_modes(run.session.modes_now(), run.session.modes_before())) << "the reader runs in raw mode";
+    ASSERT_TRUE(run.play(0, run.steps.size()));
+    EXPECT_EQ(run.session.wait_exit(10s), 0);
+    expect_last_picture(run);
+    EXPECT_FALSE(std::filesystem::exists(run.session.directory() / "Zud4.Dat"));
+    expect_given_back(run);
+}
+
+// The catalog gone while the main menu waits: Enter ends the run with a runtime error.
+std::vector<Step> failing_script() {
+    Step enter = e2e::key(keys::enter);
+    enter.remove_catalog_first = true;
+    return {enter};
+}
+
+// The message stands on the terminal at the system's cursor and wraps after column 80, as DOS
+// printed it, in the terminal's own colours; the prompt would follow on the next row.
+void runtime_error_on_the_terminal(const Terminal& t) {
+    Run run(t, failing_script());
+    ASSERT_TRUE(run.play(0, 1));
+    EXPECT_EQ(run.session.wait_exit(10s), run.expected.exit_code);
+    ASSERT_NE(run.expected.exit_code, 0);
+    const scripted::Frame& last = run.expected.last;
+    std::string message = run.expected.standard_output;
+    ASSERT_TRUE(message.ends_with("\r\n"));
+    message.resize(message.size() - 2);
+
+    std::vector<char> written(screen::columns * screen::rows, 0);
+    int column = last.cursor.column;
+    int row = last.cursor.row;
+    for (const char c : message) {
+        ASSERT_LE(row, screen::rows) << "the message would scroll the picture";
+        written[static_cast<std::size_t>((row - 1) * screen::columns + column - 1)] = c;
+        if (++column > screen::columns) {
+            column = 1;
+            ++row;
+        }
+    }
+    const int next_row = column == 1 ? row : row + 1;
+    ASSERT_LE(next_row, screen::rows) << "the line end would scroll the picture";
+
+    vterm::Emulator& screen = run.session.screen();
+    for (int r = 1; r <= screen::rows; ++r) {
+        for (int c = 1; c <= screen::columns; ++c) {
+            const char letter = written[static_cast<std::size_t>((r - 1) * screen::columns + c - 1)];
+            const std::size_t at = screen::cell_offset(c, r);
+            if (letter != 0) {
+                EXPECT_EQ(screen.look(c, r).glyph, static_cast<char32_t>(letter)) << "column " << c << " row " << r;
+            } else {
+                EXPECT_EQ(screen.mismatch(c, r, last.grid[at], last.grid[at + 1], t.palette), "");
+            }
+        }
+    }
+    EXPECT_EQ(screen.cursor_column(), 1);
+    EXPECT_EQ(screen.cursor_row(), next_row);
+    expect_given_back(run);
+}
+
+// Standard output elsewhere: the message goes there alone, the terminal keeps the picture.
+void runtime_error_into_a_pipe(const Terminal& t) {
+    Launch launch;
+    launch.standard_output = e2e::StandardOutput::pipe;
+    Run run(t, failing_script(), launch);
+    ASSERT_TRUE(run.play(0, 1));
+    EXPECT_EQ(run.session.wait_exit(10s), run.expected.exit_code);
+    EXPECT_EQ(run.session.standard_output(), run.expected.standard_output);
+    expect_last_picture(run);
+    expect_given_back(run);
+}
+
+// Nobody reads standard output any more: the message is lost, SIGPIPE does not end the program.
+void runtime_error_into_a_closed_pipe(const Terminal& t) {
+    Launch launch;
+    launch.standard_output = e2e::StandardOutput::closed_pipe;
+    Run run(t, failing_script(), launch);
+    ASSERT_TRUE(run.play(0, 1));
+    EXPECT_EQ(run.session.wait_exit(10s), run.expected.exit_code);
+    expect_last_picture(run);
+    expect_given_back(run);
+}
+
+// Into the viewer, a page down, then Ctrl+C: "^C" at the cursor, exit code 255, the catalog left.
+const std::vector<Step> break_script = {e2e::extended(keys::down), e2e::key(keys::enter), e2e::key(keys::enter),
+                                        e2e::extended(keys::page_down), e2e::ctrl_break()};
+
+void ctrl_c_in_the_viewer(const Terminal& t) {
+    Run run(t, break_script);
+    ASSERT_TRUE(run.play(0, run.steps.size()));
+    EXPECT_EQ(run.session.wait_exit(10s), 255);
+    expect_last_picture(run);
+    EXPECT_TRUE(std::filesystem::exists(run.session.directory() / "Zud4.Dat"));
+    expect_given_back(run);
+}
+
+void sigint_from_outside(const Terminal& t) {
+    Run run(t, break_script);
+    ASSERT_TRUE(run.play(0, run.steps.size() - 1));
+    ASSERT_TRUE(run.reaches(run.steps.size() - 1));
+    run.session.signal(SIGINT);
+    EXPECT_EQ(run.session.wait_exit(10s), 255);
+    expect_last_picture(run);
+    expect_given_back(run);
+}
+
+// Ends the run at once, mid-pause: the pause is not waited out.
+void sigterm_in_the_intro_pause(const Terminal& t) {
+    Run run(t, {e2e::key(keys::esc)});
+    ASSERT_TRUE(run.shows(run.expected.intro, 10s, false));
+    run.session.show_for(500ms);
+    run.session.signal(SIGTERM);
+    const auto sent = Clock::now();
+    EXPECT_EQ(run.session.wait_exit(10s), 128 + SIGTERM);
+    EXPECT_LT(Clock::now() - sent, 1000ms);
+    EXPECT_EQ(run.session.screen().first_mismatch(run.expected.intro.grid, t.palette), "");
+    expect_given_back(run);
+}
+
+// The terminal stops taking output (a stalled link): the program blocks in a write, and a
+// SIGTERM still ends it at once and gives the modes back.
+void sigterm_while_the_terminal_takes_nothing(const Terminal& t) {
+    Run run(t, {e2e::key(keys::esc)});
+    ASSERT_TRUE(run.reaches(0));
+    // Each resize makes it send the whole picture again, until the terminal's buffer is full.
+    for (int i = 0; i < 1000 && !run.session.blocked_writing(); ++i) {
+        run.session.resize(80 + i % 2, 25);
+        std::this_thread::sleep_for(2ms);
+    }
+    ASSERT_TRUE(run.session.blocked_writing());
+    run.session.signal(SIGTERM);
+    const auto sent = Clock::now();
+    EXPECT_EQ(run.session.wait_exit(10s), 128 + SIGTERM);
+    EXPECT_LT(Clock::now() - sent, 1000ms);
+    EXPECT_TRUE(e2e::same_modes(run.session.modes_now(), run.session.modes_before()));
+}
+
+// The window closed during a slide: SIGHUP ends the run with the terminal given back.
+void sighup_during_a_slide(const Terminal& t) {
+    Run run(t, {e2e::extended(keys::down), e2e::key(keys::esc)});
+    ASSERT_TRUE(run.play(0, 1));
+    run.session.show_for(200ms);
+    run.session.signal(SIGHUP);
+    EXPECT_EQ(run.session.wait_exit(10s), 128 + SIGHUP);
+    expect_given_back(run);
+}
+
+// The terminal went away and the hangup signal cannot reach the program: the failing reads and
+// writes end it, without a hang and without spinning.
+void terminal_gone_during_a_slide(const Terminal& t) {
+    Launch launch;
+    launch.hangup_blocked = true;
+    Run run(t, {e2e::extended(keys::down), e2e::key(keys::esc)}, launch);
+    ASSERT_TRUE(run.play(0, 1));
+    run.session.show_for(200ms);
+    run.session.close_terminal();
+    const auto closed = Clock::now();
+    EXPECT_EQ(run.session.wait_exit(10s), 129);
+    EXPECT_LT(Clock::now() - closed, 1000ms);
+}
+
+// A signal that ends any program (here SIGQUIT from outside) still finds the terminal mended.
+void sigquit_from_outside(const Terminal& t) {
+    Run run(t, {e2e::key(keys::esc)});
+    ASSERT_TRUE(run.reaches(0));
+    run.session.signal(SIGQUIT);
+    EXPECT_EQ(run.session.wait_exit(10s), 128 + SIGQUIT);
+    expect_given_back(run);
+}
+
+// Stopped from outside, the reader hands the terminal back as the user had it; continued, it
+// takes it again and redraws whatever the shell drew meanwhile. A stop it cannot catch
+// (SIGSTOP) is mended on the continue all the same.
+void stopped_and_continued(const Terminal& t) {
+    Run run(t, {e2e::extended(keys::down), e2e::key(keys::esc)});
+    PtySession& session = run.session;
+    ASSERT_TRUE(run.reaches(0));
+
+    session.signal(SIGTSTP);
+    ASSERT_TRUE(session.wait_for([&] { return session.stopped(); }, 5s));
+    session.show_for(100ms);
+    EXPECT_TRUE(e2e::same_modes(session.modes_now(), session.modes_before()));
+    EXPECT_TRUE(session.screen().cursor_visible());
+    EXPECT_EQ(session.screen().input_modes(), vterm::Emulator(80, 25).input_modes());
+    session.screen().feed("\x1b[m\x1b[H\x1b[2J$ fg\r\n");
+    session.signal(SIGCONT);
+    ASSERT_TRUE(run.reaches(0));
+    EXPECT_FALSE(e2e::same_modes(session.modes_now(), session.modes_before()));
+
+    session.signal(SIGSTOP);
+    ASSERT_TRUE(session.wait_for([&] { return session.stopped(); }, 5s));
+    session.screen().feed("\x1b[m\x1b[H\x1b[2J$ fg\r\n");
+    session.signal(SIGCONT);
+    ASSERT_TRUE(run.reaches(0));
+
+    ASSERT_TRUE(run.play(0, 2));
+    EXPECT_EQ(session.wait_exit(10s), 0);
+    expect_last_picture(run);
+    expect_given_back(run);
+}
+
+// Larger twice during a label's slide: the slide ends on the exact picture with nothing stale
+// around it, and takes as long as it would have.
+void resized_during_a_slide(const Terminal& t) {
+    Run run(t, {e2e::extended(keys::down), e2e::key(keys::esc)});
+    ASSERT_TRUE(run.reaches(0));
+    run.press(0);
+    const auto pressed = Clock::now();
+    run.session.show_for(250ms);
+    run.session.resize(100, 30);
+    run.session.show_for(250ms);
+    run.session.resize(90, 27);
+    ASSERT_TRUE(run.reaches(1));
+    const auto slide = Clock::now() - pressed;
+    const auto nominal = std::chrono::microseconds(run.expected.waiting[1].time - run.expected.step_time[0]);
+    EXPECT_GE(slide, nominal - 50ms) << "the slide was cut short";
+    EXPECT_LE(slide, nominal + 1000ms) << "the slide was held up";
+    EXPECT_EQ(run.session.screen().first_stale_cell_outside_the_grid(), "");
+    run.press(1);
+    EXPECT_EQ(run.session.wait_exit(10s), 0);
+    expect_last_picture(run);
+    expect_given_back(run);
+}
+
+std::string notice_for(int columns, int rows) {
+    return "This one has " + std::to_string(columns) + " columns and " + std::to_string(rows) + " rows";
+}
+
+// Too small in the viewer: the notice, keys still taken; large again: the exact picture.
+void resized_in_the_viewer(const Terminal& t) {
+    Run run(t, {e2e::extended(keys::down), e2e::key(keys::enter), e2e::key(keys::enter), e2e::extended(keys::page_down),
+                e2e::extended(keys::down), e2e::key(keys::esc), e2e::key(keys::esc), e2e::key(keys::esc)});
+    PtySession& session = run.session;
+    ASSERT_TRUE(run.play(0, 3));
+    ASSERT_TRUE(run.reaches(3));
+    session.resize(60, 20);
+    const auto notice_shown = [&](int columns, int rows) {
+        const std::string text = session.screen().text();
+        return text.find("at least 80 columns and 25 rows") != std::string::npos &&
+               text.find(notice_for(columns, rows)) != std::string::npos;
+    };
+    ASSERT_TRUE(session.wait_for([&] { return notice_shown(60, 20); }, 5s)) << session.screen().text();
+    run.press(3);  // taken while the notice shows
+    session.show_for(300ms);
+    session.resize(100, 30);
+    ASSERT_TRUE(run.reaches(4));
+    EXPECT_EQ(session.screen().first_stale_cell_outside_the_grid(), "");
+
+    session.resize(79, 25);  // one column short
+    ASSERT_TRUE(session.wait_for([&] { return notice_shown(79, 25); }, 5s)) << session.screen().text();
+    session.resize(80, 25);
+    ASSERT_TRUE(run.reaches(4));
+    ASSERT_TRUE(run.play(4, run.steps.size()));
+    EXPECT_EQ(session.wait_exit(10s), 0);
+    expect_last_picture(run);
+    expect_given_back(run);
+}
+
+// Too small and large again during the intro's pause: the intro comes back exactly and the pause
+// still lasts its seven seconds.
+void resized_during_the_intro_pause(const Terminal& t) {
+    Run run(t, {e2e::key(keys::esc)});
+    PtySession& session = run.session;
+    ASSERT_TRUE(run.shows(run.expected.intro, 10s, false));
+    const auto intro_at = Clock::now();
+    session.show_for(1000ms);
+    session.resize(40, 10);
+    ASSERT_TRUE(session.wait_for([&] { return session.screen().text().find(notice_for(40, 10)) != std::string::npos; },
+                                 3s));
+    session.show_for(1000ms);
+    session.resize(80, 25);
+    ASSERT_TRUE(run.shows(run.expected.intro, 3s, false));
+    // The pause ends where the main menu's picture replaces the intro.
+    ASSERT_TRUE(session.wait_for(
+        [&] { return !session.screen().first_mismatch(run.expected.intro.grid, t.palette).empty(); }, 10s));
+    const auto pause = Clock::now() - intro_at;
+    EXPECT_GE(pause, 6900ms) << "the intro pause was cut short";
+    EXPECT_LE(pause, 8000ms) << "the intro pause was held up";
+    ASSERT_TRUE(run.play(0, 1));
+    EXPECT_EQ(session.wait_exit(10s), 0);
+    expect_given_back(run);
+}
+
+// A quarter of a megabyte of keys and sequences at once, in the viewer: the reader takes what
+// fits its 15-key buffer, stays responsive, and its memory does not grow.
+void flooded_in_the_viewer(const Terminal& t) {
+    Run run(t, {e2e::extended(keys::down), e2e::key(keys::enter), e2e::key(keys::enter), e2e::extended(keys::end),
+                e2e::key(keys::esc), e2e::key(keys::esc), e2e::key(keys::esc)});
+    PtySession& session = run.session;
+    ASSERT_TRUE(run.play(0, 3));
+    ASSERT_TRUE(run.reaches(3));
+    const long memory_before = session.peak_memory_kb();
+    std::string flood;
+    while (flood.size() < 256 * 1024) {
+        flood += t.keys.down;
+        flood += "x\x1b[99~\x1b[B\x1b]11;rgb:0000/0000/0000\x1b\\\x1b[200~\x1b[1;5B?";
+    }
+    session.send(flood);
+    // Settled: waiting for a key and no more output for a while.
+    ASSERT_TRUE(session.wait_for([&] { return session.waiting_for_key(); }, 30s));
+    session.show_for(300ms);
+    ASSERT_TRUE(session.wait_for([&] { return session.waiting_for_key(); }, 30s));
+    EXPECT_LT(session.peak_memory_kb() - memory_before, 1024) << "kB more after the flood";
+    run.press(3);
+    ASSERT_TRUE(run.play(4, run.steps.size()));
+    EXPECT_EQ(session.wait_exit(10s), 0);
+    expect_last_picture(run);
+    expect_given_back(run);
+}
+
+// Esc typed before the reader started stays in the keyboard buffer, alone: after the intro's
+// pause the main menu reads it, as Esc, and the reader ends.
+void esc_typed_ahead(const Terminal& t) {
+    Step esc = e2e::key(keys::esc);
+    esc.typed_ahead = true;
+    Launch launch;
+    launch.typed_ahead = "\x1b";
+    Run run(t, {esc}, launch);
+    EXPECT_EQ(run.session.wait_exit(15s), 0);
+    expect_last_picture(run);
+    expect_given_back(run);
+}
+
+struct Case {
+    const char* name;
+    const Terminal& terminal;
+    void (*play)(const Terminal&);
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name << " in " << c.terminal.term; }
+
+class RealTerminal : public ::testing::TestWithParam<Case> {};
+
+TEST_P(RealTerminal, Run) { GetParam().play(GetParam().terminal); }
+
+const Case cases[] = {
+    {"walk", xterm_256color, walk_through_the_magazine},
+    {"walk", xterm, walk_through_the_magazine},
+    {"walk", gnu_screen, walk_through_the_magazine},
+    {"walk", tmux, walk_through_the_magazine},
+    {"walk", linux_console, walk_through_the_magazine},
+    {"walk", rxvt, walk_through_the_magazine},
+    {"runtime_error", xterm_256color, runtime_error_on_the_terminal},
+    {"runtime_error", tmux, runtime_error_on_the_terminal},
+    {"runtime_error", xterm, runtime_error_on_the_terminal},
+    {"runtime_error", rxvt, runtime_error_on_the_terminal},
+    {"runtime_error_into_a_pipe", gnu_screen, runtime_error_into_a_pipe},
+    {"runtime_error_into_a_closed_pipe", linux_console, runtime_error_into_a_closed_pipe},
+    {"ctrl_c", xterm_256color, ctrl_c_in_the_viewer},
+    {"ctrl_c", linux_console, ctrl_c_in_the_viewer},
+    {"sigint_from_outside", tmux, sigint_from_outside},
+    {"sigterm_in_the_intro_pause", xterm, sigterm_in_the_intro_pause},
+    {"sigterm_while_the_terminal_takes_nothing", gnu_screen, sigterm_while_the_terminal_takes_nothing},
+    {"sighup_during_a_slide", linux_console, sighup_during_a_slide},
+    {"terminal_gone_during_a_slide", xterm_256color, terminal_gone_during_a_slide},
+    {"sigquit_from_outside", rxvt, sigquit_from_outside},
+    {"stopped_and_continued", xterm_256color, stopped_and_continued},
+    {"resized_during_a_slide", tmux, resized_during_a_slide},
+    {"resized_in_the_viewer", linux_console, resized_in_the_viewer},
+    {"resized_during_the_intro_pause", gnu_screen, resized_during_the_intro_pause},
+    {"flooded_in_the_viewer", xterm_256color, flooded_in_the_viewer},
+    {"esc_typed_ahead", rxvt, esc_typed_ahead},
+};
+
+INSTANTIATE_TEST_SUITE_P(Terminals, RealTerminal, ::testing::ValuesIn(cases), [](const auto& info) {
+    std::string name = std::string(info.param.name) + "_in_" + info.param.terminal.term;
+    for (char& c : name) {
+        if (c == '-') c = '_';
+    }
+    return name;
+});
 
 }  // namespace

@@ -12,6 +12,7 @@ namespace {
 
 int on_property(VTermProp property, VTermValue* value, void* user) {
     if (property == VTERM_PROP_CURSORVISIBLE) static_cast<Emulator*>(user)->cursor_shown = value->boolean != 0;
+    if (property == VTERM_PROP_CURSORSHAPE) static_cast<Emulator*>(user)->cursor_form = value->number;
     return 1;
 }
 
@@ -54,6 +55,28 @@ std::string Emulator::take_replies() {
     std::array<char, 256> buffer{};
     for (std::size_t n; (n = vterm_output_read(vt, buffer.data(), buffer.size())) > 0;) replies.append(buffer.data(), n);
     return replies;
+}
+
+std::string Emulator::input_modes() {
+    (void)take_replies();  // asked once the program has ended: no one waits for them
+    vterm_keyboard_key(vt, VTERM_KEY_UP, VTERM_MOD_NONE);
+    vterm_keyboard_key(vt, VTERM_KEY_KP_ENTER, VTERM_MOD_NONE);
+    return take_replies();
+}
+
+std::string Emulator::first_stale_cell_outside_the_grid() const {
+    int rows = 0;
+    int columns = 0;
+    vterm_get_size(vt, &rows, &columns);
+    for (int row = 1; row <= rows; ++row) {
+        for (int column = row <= screen::rows ? screen::columns + 1 : 1; column <= columns; ++column) {
+            const Look seen = look(column, row);
+            if ((seen.glyph != 0 && seen.glyph != U' ') || seen.background != -1) {
+                return "column " + std::to_string(column) + " row " + std::to_string(row) + ": " + row_text(row);
+            }
+        }
+    }
+    return {};
 }
 
 void Emulator::resize(int columns, int rows) {

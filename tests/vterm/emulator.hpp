@@ -45,6 +45,14 @@ public:
     [[nodiscard]] int cursor_column() const;
     [[nodiscard]] int cursor_row() const;
     [[nodiscard]] bool cursor_visible() const { return cursor_shown; }
+    // The cursor's shape: 1 block, 2 underline, 3 bar (libvterm's numbering).
+    [[nodiscard]] int cursor_shape() const { return cursor_form; }
+    // What the Up key and the keypad's Enter send in the emulator's present modes: tells cursor
+    // key and keypad modes (normal or application) apart.
+    [[nodiscard]] std::string input_modes();
+    // The first cell outside columns 1-80 and rows 1-25 that is not blank on the terminal's own
+    // background; empty when there is none.
+    [[nodiscard]] std::string first_stale_cell_outside_the_grid() const;
 
     // Empty when the cell shows the PC cell `c` with attribute `a`; otherwise what differs.
     [[nodiscard]] std::string mismatch(int column, int row, std::uint8_t c, std::uint8_t a, Palette palette) const;
@@ -57,6 +65,7 @@ public:
                                                    Palette palette);
 
     bool cursor_shown = true;
+    int cursor_form = 1;
     std::vector<bool> redrawn_rows;
 
 private:
