@@ -68,7 +68,7 @@ std::string conditions_line(const MachineLoad& before, const MachineLoad& after,
     char text[256];
     std::snprintf(text, sizeof text,
                   "load average %.2f before, %.2f after; CPU steal %.1f %%; a process that never sleeps lost "
-                  "%.1f %% of a second here, in gaps up to %.1f ms",
+                  "%.1f %% of three seconds here, in gaps up to %.1f ms",
                   before.load_average, after.load_average, steal, 100.0 * stalls.lost_share,
                   static_cast<double>(stalls.longest) / 1000.0);
     return text;

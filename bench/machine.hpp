@@ -27,7 +27,7 @@ struct Stalls {
 };
 Stalls probe_stalls(Micros span);
 
-// One line on how busy the machine was between `before` and `after`, with a probe's stalls.
+// One line on how busy the machine was between `before` and `after`, with a three-second probe's stalls.
 std::string conditions_line(const MachineLoad& before, const MachineLoad& after, const Stalls& stalls);
 
 }  // namespace bench

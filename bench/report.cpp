@@ -117,23 +117,30 @@ std::string figure_table(const RunFigures& reader, const RunFigures& less) {
         rows.push_back({"main menu Down: from the key to its last visible step, as measured", "", format("%.1f ms", mean(from_key)), "-", ""});
     }
     if (!reader.step_gaps.empty()) {
-        // The slides' own pace, apart from the moments the machine gave the reader no CPU.
+        // The slides' own pace, apart from the moments the machine gave the reader no CPU: the
+        // steps of the Downs that show every step, those held up over 10 ms set aside.
         std::vector<Micros> gaps = reader.step_gaps;
         std::sort(gaps.begin(), gaps.end());
         const double median = as_ms(gaps[gaps.size() / 2]);
-        Micros stalled = 0;
-        int stalls = 0;
+        std::vector<double> unheld;
+        Micros held = 0;
+        int held_steps = 0;
         for (const Micros g : gaps) {
             if (g > ms(10)) {
-                stalled += g - ms(5);
-                ++stalls;
+                held += g;
+                ++held_steps;
+            } else {
+                unheld.push_back(as_ms(g));
             }
         }
-        rows.push_back({"main menu Down: one 5 ms step, median (Downs that show every step)", "5 ms, within 1 %",
-                        format("%.3f ms", median) + format(" (%.0f steps)", static_cast<double>(gaps.size())), "-",
-                        met(median <= 5.05)});
+        const double step = mean(unheld);
+        rows.push_back({"main menu Down: one 5 ms step, median and mean of those not held up over 10 ms (Downs that show every step)",
+                        "5 ms, within 1 %",
+                        format("%.3f ms", median) + format(", %.3f ms", step) +
+                            format(" (%.0f steps)", static_cast<double>(unheld.size())),
+                        "-", met(step <= 5.05 && step >= 4.95)});
         rows.push_back({"main menu Down: steps held up over 10 ms, in those Downs", "",
-                        std::to_string(stalls) + format(", %.1f ms in all", as_ms(stalled)), "-", ""});
+                        std::to_string(held_steps) + format(", %.1f ms in all", as_ms(held)), "-", ""});
     }
     rows.push_back({"intro: picture, caption and 2167 bar redraws, bytes", "<= 40 KB",
                     format("%.1f KB", static_cast<double>(reader.intro_bytes) / 1024.0), "-",
