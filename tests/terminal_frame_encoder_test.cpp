@@ -196,6 +196,34 @@ TEST(FrameEncoder, SendsOnlyWhatChanged) {
     EXPECT_EQ(f.emulator.first_mismatch(g, vterm::Palette::sixteen), "");
 }
 
+TEST(FrameEncoder, PcColoursBecomeTheTerminalsColourNumbers) {
+    // The PC counts blue first, terminals red first: each PC colour's SGR, written out by hand.
+    struct Case {
+        std::uint8_t attribute;
+        Colours colours;
+        const char* sgr;
+    };
+    const Case cases[] = {
+        {0x01, Colours::sixteen, "\x1b[0;34;40m"},  // blue
+        {0x04, Colours::sixteen, "\x1b[0;31;40m"},  // red
+        {0x03, Colours::sixteen, "\x1b[0;36;40m"},  // cyan
+        {0x06, Colours::sixteen, "\x1b[0;33;40m"},  // brown
+        {0x0E, Colours::sixteen, "\x1b[0;93;40m"},  // yellow
+        {0x09, Colours::sixteen, "\x1b[0;94;40m"},  // light blue
+        {0x1F, Colours::sixteen, "\x1b[0;97;44m"},  // white on blue
+        {0x4E, Colours::sixteen, "\x1b[0;93;41m"},  // yellow on red
+        {0x0C, Colours::eight, "\x1b[0;1;31;40m"},  // light red as bold red
+        {0x63, Colours::eight, "\x1b[0;36;43m"},    // cyan on brown
+    };
+    for (const Case& c : cases) {
+        Fixture f(c.colours);
+        ScreenImage g{};
+        put(g, 1, 1, 'x', c.attribute);
+        const std::string bytes = f.frame(g);
+        EXPECT_NE(bytes.find(c.sgr), std::string::npos) << int(c.attribute) << " sent " << bytes;
+    }
+}
+
 TEST(FrameEncoder, AFullRedrawFollowsForget) {
     Fixture f(Colours::sixteen);
     const ScreenImage g = noise(7);

@@ -1,6 +1,7 @@
 #include "console/terminal/frame_encoder.hpp"
 
 #include <algorithm>
+#include <array>
 
 #include "console/cp437.hpp"
 
@@ -102,14 +103,20 @@ void parameter(Sequence& s, bool& first, int n) {
     put_number(s, n);
 }
 
+// The PC numbers its eight colours blue first (0 black, 1 blue, 2 green, 3 cyan, 4 red, 5 magenta,
+// 6 brown, 7 grey); terminals number them red first (1 red, 3 yellow, 4 blue, 6 cyan).
+constexpr std::array<int, 8> terminal_colour = {0, 4, 2, 6, 1, 5, 3, 7};
+
 // SGR that takes the terminal's pen from `from` (-1: unknown) to attribute `to`.
 Sequence colour_change(const Terminal& terminal, int from, std::uint8_t to) {
     const bool eight = terminal.colours == Colours::eight;
     const int fg = to & 0x0F;
-    const int bg = (to >> 4) & 0x07;
+    const int bg_pc = (to >> 4) & 0x07;
+    const int bg = terminal_colour[static_cast<std::size_t>(bg_pc)];
     const bool blink = (to & 0x80) != 0;
     // On eight colours the bright half of the palette is the dark half in bold.
-    const int fg_code = eight ? 30 + (fg & 7) : (fg < 8 ? 30 + fg : 90 + fg - 8);
+    const int hue = terminal_colour[static_cast<std::size_t>(fg & 7)];
+    const int fg_code = eight || fg < 8 ? 30 + hue : 90 + hue;
     Sequence s;
     put(s, "\x1b[");
     bool first = true;
@@ -123,7 +130,7 @@ Sequence colour_change(const Terminal& terminal, int from, std::uint8_t to) {
         const int old_fg = from & 0x0F;
         if (eight && (old_fg >= 8) != (fg >= 8)) parameter(s, first, fg >= 8 ? 1 : 22);
         if (eight ? (old_fg & 7) != (fg & 7) : old_fg != fg) parameter(s, first, fg_code);
-        if (((from >> 4) & 0x07) != bg) parameter(s, first, 40 + bg);
+        if (((from >> 4) & 0x07) != bg_pc) parameter(s, first, 40 + bg);
         if (((from & 0x80) != 0) != blink) parameter(s, first, blink ? 5 : 25);
     }
     put(s, "m");

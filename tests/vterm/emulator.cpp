@@ -26,9 +26,15 @@ int on_damage(VTermRect rect, void* user) {
 
 const VTermScreenCallbacks callbacks = {on_damage, nullptr, nullptr, on_property, nullptr, nullptr, nullptr, nullptr};
 
+// The terminal's colour numbers (black, red, green, yellow, blue, magenta, cyan, white, then the
+// bright eight) as the PC's colour numbers (black, blue, green, cyan, red, magenta, brown, grey).
+constexpr int pc_colour_of_terminal[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+
 int colour_index(const VTermColor& colour, bool foreground) {
     if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) return -1;
-    if (VTERM_COLOR_IS_INDEXED(&colour)) return colour.indexed.idx;
+    if (VTERM_COLOR_IS_INDEXED(&colour)) {
+        return colour.indexed.idx < 16 ? pc_colour_of_terminal[colour.indexed.idx] : -3;
+    }
     return -2;  // a direct colour: never sent by the reader
 }
 
