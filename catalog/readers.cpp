@@ -25,6 +25,21 @@ bool checked_at_end(files::TextFile& file) {
     return end;
 }
 
+enum class Search : std::uint8_t { key_only, stop_at_eof_line };
+
+// Reads lines from the top until one equals the section key or the file ends. The list reader
+// also stops at an "EOF" line, and then reads entries from the next line on as if the key had
+// been found; the entry reader knows no "EOF" line.
+void search_section(files::TextFile& file, Search search) {
+    for (;;) {
+        files::read_line(file, line_buffer);
+        console::check_io();
+        if (line_buffer == navigation::state.section_key.view()) return;
+        if (checked_at_end(file)) return;
+        if (search == Search::stop_at_eof_line && line_buffer == end_of_catalog) return;
+    }
+}
+
 }  // namespace
 
 void load_section_list() {
@@ -32,14 +47,7 @@ void load_section_list() {
     auto& file = nav.catalog_file;
     files::open_for_reading(file);
 
-    for (;;) {
-        files::read_line(file, line_buffer);
-        console::check_io();
-        if (line_buffer == nav.section_key.view()) break;
-        if (checked_at_end(file)) break;
-        // A search ended here reads entries from the next line on, as if the key had been found.
-        if (line_buffer == end_of_catalog) break;
-    }
+    search_section(file, Search::stop_at_eof_line);
 
     std::uint8_t& counter = nav.entry_line_count;  // the readers count in the line count's byte
     counter = 0;
@@ -71,12 +79,7 @@ void load_entry_details() {
     auto& file = nav.catalog_file;
     files::open_for_reading(file);
 
-    for (;;) {
-        files::read_line(file, line_buffer);
-        console::check_io();
-        if (line_buffer == nav.section_key.view()) break;
-        if (checked_at_end(file)) break;
-    }
+    search_section(file, Search::key_only);
 
     // Every marker counts, also those past the end of the section.
     std::uint8_t& counter = nav.entry_line_count;
