@@ -319,13 +319,28 @@ std::string text_file(Input input) {
     return "";
 }
 
+// A reader's input: the shell's section from the first two bytes, the rest as the catalog file,
+// written out and bound in a fresh state.
+struct CatalogInput {
+    SectionChoice section;
+    Input contents;
+    std::string fault;
+};
+
+CatalogInput write_catalog_input(Input input) {
+    fresh_state();
+    CatalogInput catalog_input{choose_section(input), input.subspan(2), {}};
+    catalog_input.fault = write_whole_file("Zud4.Dat", catalog_input.contents);
+    if (catalog_input.fault.empty()) bind_catalog(catalog_input.section);
+    return catalog_input;
+}
+
 std::string section_list(Input input) {
     if (input.size() < 2) return "";
-    fresh_state();
-    const SectionChoice section = choose_section(input);
-    const Input contents = input.subspan(2);
-    if (std::string fault = write_whole_file("Zud4.Dat", contents); !fault.empty()) return fault;
-    bind_catalog(section);
+    const CatalogInput catalog_input = write_catalog_input(input);
+    if (!catalog_input.fault.empty()) return catalog_input.fault;
+    const SectionChoice& section = catalog_input.section;
+    const Input contents = catalog_input.contents;
 
     // Slots start out holding a stale section, as after an earlier visit.
     auto& nav = navigation::state;
@@ -363,11 +378,10 @@ std::string section_list(Input input) {
 
 std::string entry_details(Input input) {
     if (input.size() < 2) return "";
-    fresh_state();
-    const SectionChoice section = choose_section(input);
-    const Input contents = input.subspan(2);
-    if (std::string fault = write_whole_file("Zud4.Dat", contents); !fault.empty()) return fault;
-    bind_catalog(section);
+    const CatalogInput catalog_input = write_catalog_input(input);
+    if (!catalog_input.fault.empty()) return catalog_input.fault;
+    const SectionChoice& section = catalog_input.section;
+    const Input contents = catalog_input.contents;
     const EntryModel expected = model_entry_details(as_text(contents), section);
 
     auto& nav = navigation::state;
