@@ -36,4 +36,8 @@ struct RunFigures {
 RunFigures measure_reader(const std::string& executable, int menu_downs, Micros idle_span);
 RunFigures measure_less(Micros idle_span);
 
+// Records a program that waits for a key over `idle_span`, and keeps in `figures` what the wait
+// cost it and its cost so far.
+void measure_idle_wait(PtyRun& run, Micros idle_span, RunFigures& figures);
+
 }  // namespace bench

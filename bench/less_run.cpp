@@ -83,12 +83,7 @@ RunFigures measure_less(Micros idle_span) {
     }
     if (run.screen->row_text(1).rfind("1:", 0) != 0) trouble("less is not back on its first line");
 
-    const ProcessCost before_wait = read_cost(run.pid);
-    const Micros wait_from = now();
-    record_until(run, wait_from + idle_span);
-    figures.idle_span = now() - wait_from;
-    figures.at_end = read_cost(run.pid);
-    figures.idle = figures.at_end - before_wait;
+    measure_idle_wait(run, idle_span, figures);
 
     send(run, "q");
     figures.exit_code = finish(run, now() + ms(5000));

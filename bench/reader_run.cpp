@@ -116,12 +116,7 @@ RunFigures measure_reader(const std::string& executable, int menu_downs, Micros 
         }
     }
 
-    const ProcessCost before_wait = read_cost(run.pid);
-    const Micros wait_from = now();
-    record_until(run, wait_from + idle_span);
-    figures.idle_span = now() - wait_from;
-    figures.at_end = read_cost(run.pid);
-    figures.idle = figures.at_end - before_wait;
+    measure_idle_wait(run, idle_span, figures);
 
     // Out through the list and the main menu.
     press(run, key(Key::esc), quiet);
