@@ -14,13 +14,13 @@
 #include "catalog/catalog.hpp"
 #include "catalog_tail.hpp"
 #include "console/console.hpp"
-#include "console/real.hpp"
-#include "console/real_format.hpp"
+#include "base/real.hpp"
+#include "base/real_format.hpp"
 #include "console/terminal/frame_encoder.hpp"
 #include "content/content.hpp"
 #include "shell/navigation.hpp"
 #include "shell/shell.hpp"
-#include "tests/support/scripted_host.hpp"
+#include "console/scripted/scripted_host.hpp"
 
 namespace {
 

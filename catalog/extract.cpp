@@ -2,7 +2,7 @@
 // Nothing here checks for file errors: a failure stays pending, silences the caption and the bar,
 // and is reported at the main menu's first check.
 #include "catalog/catalog.hpp"
-#include "catalog/files.hpp"
+#include "files/files.hpp"
 #include "console/console.hpp"
 #include "console/progress.hpp"
 

@@ -2,7 +2,7 @@
 // closes it again; a check follows every file operation but the opening, so a failed open
 // surfaces at the first read, which does nothing while the error is pending.
 #include "catalog/catalog.hpp"
-#include "catalog/files.hpp"
+#include "files/files.hpp"
 #include "console/console.hpp"
 #include "shell/navigation.hpp"
 

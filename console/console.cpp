@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "console/host.hpp"
-#include "console/real_format.hpp"
+#include "base/real_format.hpp"
 
 namespace console {
 namespace {
@@ -19,17 +19,17 @@ using screen::ScreenImage;
 constexpr int max_cursor_row = 28;
 
 struct KeyQueue {
-    std::array<KeyStroke, key_queue_capacity> slots{};
+    std::array<key_codes::KeyStroke, key_queue_capacity> slots{};
     int head = 0;
     int count = 0;
 
-    void push(KeyStroke key) {
+    void push(key_codes::KeyStroke key) {
         if (count == key_queue_capacity) return;  // a full buffer drops the keystroke, as the PC's
         slots[static_cast<std::size_t>((head + count) % key_queue_capacity)] = key;
         ++count;
     }
-    KeyStroke pop() {
-        KeyStroke key = slots[static_cast<std::size_t>(head)];
+    key_codes::KeyStroke pop() {
+        key_codes::KeyStroke key = slots[static_cast<std::size_t>(head)];
         head = (head + 1) % key_queue_capacity;
         --count;
         return key;
@@ -55,7 +55,7 @@ void note_break() {
     if (host::take_break()) {
         state.break_requested = true;
         state.keys.clear();
-        state.keys.push(KeyStroke{0, 0});
+        state.keys.push(key_codes::KeyStroke{0, 0});
     }
 }
 
@@ -254,12 +254,12 @@ std::uint8_t read_key() {
             wait_for_input();
             take_host_input();
         }
-        const KeyStroke key = state.keys.pop();
+        const key_codes::KeyStroke key = state.keys.pop();
         if (key.code != 0) {
             result = key.code;
-        } else if (key.second != 0) {
+        } else if (key.scan_code != 0) {
             result = 0;
-            state.pending_second_code = key.second;
+            state.pending_second_code = key.scan_code;
         } else {
             result = 3;
         }

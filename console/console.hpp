@@ -7,7 +7,7 @@
 #include <source_location>
 #include <string_view>
 
-#include "console/real.hpp"
+#include "base/real.hpp"
 #include "console/screen.hpp"
 
 namespace console {

@@ -1,10 +1,11 @@
 #pragma once
 // The one door between the system and the world outside it (files apart). Two implementations
 // exist, chosen at link time: the terminal host in console/terminal/ for Zud-04.Exe, and the
-// scripted host in tests/support/ for the tests (virtual clock, scripted keys, recorded frames).
+// scripted host in console/scripted/ for the tests, the tools, the benches and the fuzzers (virtual clock, scripted keys, recorded frames).
 #include <cstdint>
 #include <string_view>
 
+#include "console/key_codes.hpp"
 #include "console/screen.hpp"
 
 namespace host {
@@ -15,7 +16,7 @@ inline constexpr Micros forever = UINT64_MAX;
 
 struct Input {
     enum Kind : std::uint8_t { nothing, keystroke } kind = nothing;
-    KeyStroke key{};
+    key_codes::KeyStroke key{};
 };
 
 // Prepares the outside world before the program's first step (the terminal host takes over the

@@ -6,6 +6,12 @@
 
 namespace key_codes {
 
+// One keystroke as the keyboard queue holds it.
+struct KeyStroke {
+    std::uint8_t code = 0;       // character code, 0 for a key without a character
+    std::uint8_t scan_code = 0;  // the PC keyboard's scan code
+};
+
 inline constexpr std::uint8_t enter = 13;
 inline constexpr std::uint8_t esc = 27;
 inline constexpr std::uint8_t f1 = 59;

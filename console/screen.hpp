@@ -27,8 +27,3 @@ struct Cursor {
 };
 
 }  // namespace screen
-
-struct KeyStroke {
-    std::uint8_t code = 0;    // character code, 0 for a key without a character
-    std::uint8_t second = 0;  // the PC scan code
-};

@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "catalog/catalog.hpp"
-#include "catalog/files.hpp"
+#include "files/files.hpp"
 #include "catalog_tail.hpp"
 #include "console/console.hpp"
 #include "shell/navigation.hpp"
 #include "shell/shell.hpp"
-#include "tests/support/scripted_host.hpp"
+#include "console/scripted/scripted_host.hpp"
 
 namespace fuzz_entry {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/short_string.hpp"
+#include "base/short_string.hpp"
 
 namespace menus {
 

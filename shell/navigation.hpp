@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdint>
 
-#include "catalog/files.hpp"
-#include "console/short_string.hpp"
+#include "files/files.hpp"
+#include "base/short_string.hpp"
 
 namespace navigation {
 

@@ -2,7 +2,7 @@
 
 #include "catalog/catalog.hpp"
 #include "catalog_tail.hpp"  // generated from the catalog text
-#include "catalog/files.hpp"
+#include "files/files.hpp"
 #include "console/console.hpp"
 #include "console/key_codes.hpp"
 #include "content/content.hpp"

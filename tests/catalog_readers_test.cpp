@@ -9,7 +9,7 @@
 #include "console/console.hpp"
 #include "shell/navigation.hpp"
 #include "tests/support/catalog_fixture.hpp"
-#include "tests/support/scripted_host.hpp"
+#include "console/scripted/scripted_host.hpp"
 
 namespace {
 

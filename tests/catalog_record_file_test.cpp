@@ -3,8 +3,8 @@
 
 #include <cerrno>
 
-#include "catalog/file_errors.hpp"
-#include "catalog/files.hpp"
+#include "files/file_errors.hpp"
+#include "files/files.hpp"
 #include "console/console.hpp"
 #include "tests/support/catalog_fixture.hpp"
 

@@ -10,7 +10,7 @@
 #include "catalog_tail.hpp"
 #include "content/content.hpp"
 #include "tests/support/catalog_fixture.hpp"
-#include "tests/support/scripted_host.hpp"
+#include "console/scripted/scripted_host.hpp"
 
 namespace {
 

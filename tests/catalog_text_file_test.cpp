@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "catalog/files.hpp"
+#include "files/files.hpp"
 #include "console/console.hpp"
 #include "tests/support/catalog_fixture.hpp"
 #include "tests/support/child_process.hpp"

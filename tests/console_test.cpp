@@ -4,7 +4,7 @@
 #include <string>
 
 #include "console/console.hpp"
-#include "tests/support/scripted_host.hpp"
+#include "console/scripted/scripted_host.hpp"
 
 namespace {
 

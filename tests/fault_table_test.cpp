@@ -20,7 +20,7 @@
 #include "tests/support/catalog_fixture.hpp"
 #include "tests/support/child_process.hpp"
 #include "tests/support/screen_text.hpp"
-#include "tests/support/scripted_host.hpp"
+#include "console/scripted/scripted_host.hpp"
 
 namespace {
 

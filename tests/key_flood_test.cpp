@@ -9,7 +9,7 @@
 #include "console/console.hpp"
 #include "content/content.hpp"
 #include "tests/support/program_fixture.hpp"
-#include "tests/support/scripted_host.hpp"
+#include "console/scripted/scripted_host.hpp"
 
 namespace {
 

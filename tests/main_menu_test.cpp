@@ -8,7 +8,7 @@
 #include "menus/menus.hpp"
 #include "shell/navigation.hpp"
 #include "shell/shell.hpp"
-#include "tests/support/scripted_host.hpp"
+#include "console/scripted/scripted_host.hpp"
 #include "tests/support/screen_text.hpp"
 
 namespace {

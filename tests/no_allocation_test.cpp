@@ -9,7 +9,7 @@
 
 #include "console/terminal/frame_encoder.hpp"
 #include "tests/support/program_fixture.hpp"
-#include "tests/support/scripted_host.hpp"
+#include "console/scripted/scripted_host.hpp"
 
 namespace {
 std::atomic<bool> counting{false};

@@ -6,7 +6,7 @@
 #include "console/console.hpp"
 #include "console/progress.hpp"
 #include "shell/shell.hpp"
-#include "tests/support/scripted_host.hpp"
+#include "console/scripted/scripted_host.hpp"
 
 namespace {
 

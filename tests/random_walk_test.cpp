@@ -22,7 +22,7 @@
 #include "shell/shell.hpp"
 #include "tests/support/program_fixture.hpp"
 #include "tests/support/screen_text.hpp"
-#include "tests/support/scripted_host.hpp"
+#include "console/scripted/scripted_host.hpp"
 #include "viewer/viewer_parts.hpp"
 
 namespace {

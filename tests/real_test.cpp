@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
-#include "console/real.hpp"
-#include "console/real_format.hpp"
+#include "base/real.hpp"
+#include "base/real_format.hpp"
 
 namespace {
 

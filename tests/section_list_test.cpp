@@ -10,7 +10,7 @@
 #include "menus/section_list_rows.hpp"
 #include "shell/navigation.hpp"
 #include "shell/shell.hpp"
-#include "tests/support/scripted_host.hpp"
+#include "console/scripted/scripted_host.hpp"
 #include "tests/support/screen_text.hpp"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "content/content.hpp"
 #include "shell/navigation.hpp"
 #include "tests/support/program_fixture.hpp"
-#include "tests/support/scripted_host.hpp"
+#include "console/scripted/scripted_host.hpp"
 #include "tests/support/screen_text.hpp"
 
 namespace {

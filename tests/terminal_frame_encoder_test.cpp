@@ -11,7 +11,7 @@
 #include <regex>
 #include <string>
 
-#include "console/cp437.hpp"
+#include "base/cp437.hpp"
 #include "console/terminal/frame_encoder.hpp"
 #include "tests/vterm/emulator.hpp"
 

@@ -14,19 +14,19 @@ using key_decoder::Decoder;
 using key_decoder::esc_timeout;
 using key_decoder::Micros;
 
-constexpr KeyStroke up{0, 72}, down{0, 80}, left{0, 75}, right{0, 77}, home{0, 71}, end{0, 79};
-constexpr KeyStroke page_up{0, 73}, page_down{0, 81}, f1{0, 59}, f2{0, 60}, f5{0, 63}, f10{0, 68};
-constexpr KeyStroke insert{0, 82}, del{0, 83}, enter{13, 0}, esc{27, 0};
+constexpr key_codes::KeyStroke up{0, 72}, down{0, 80}, left{0, 75}, right{0, 77}, home{0, 71}, end{0, 79};
+constexpr key_codes::KeyStroke page_up{0, 73}, page_down{0, 81}, f1{0, 59}, f2{0, 60}, f5{0, 63}, f10{0, 68};
+constexpr key_codes::KeyStroke insert{0, 82}, del{0, 83}, enter{13, 0}, esc{27, 0};
 
-std::string describe(const std::vector<KeyStroke>& keys) {
+std::string describe(const std::vector<key_codes::KeyStroke>& keys) {
     std::string text;
-    for (const KeyStroke k : keys) text += "{" + std::to_string(k.code) + "," + std::to_string(k.second) + "} ";
+    for (const key_codes::KeyStroke k : keys) text += "{" + std::to_string(k.code) + "," + std::to_string(k.scan_code) + "} ";
     return text;
 }
 
 // Feeds `bytes` starting at `at`, `gap` apart, then lets any pending Esc time out.
-std::vector<KeyStroke> decode(Decoder& d, std::string_view bytes, Micros at = 1'000'000, Micros gap = 0) {
-    std::vector<KeyStroke> keys;
+std::vector<key_codes::KeyStroke> decode(Decoder& d, std::string_view bytes, Micros at = 1'000'000, Micros gap = 0) {
+    std::vector<key_codes::KeyStroke> keys;
     for (const char c : bytes) {
         const key_decoder::Keys out = key_decoder::feed(d, static_cast<std::uint8_t>(c), at);
         keys.insert(keys.end(), out.keys.begin(), out.keys.begin() + out.count);
@@ -40,7 +40,7 @@ std::vector<KeyStroke> decode(Decoder& d, std::string_view bytes, Micros at = 1'
 struct Case {
     const char* terminal;
     std::string_view bytes;
-    std::vector<KeyStroke> keys;
+    std::vector<key_codes::KeyStroke> keys;
 };
 
 // What each terminal sends for the reader's keys, and for some it does not use.
@@ -53,7 +53,7 @@ const std::vector<Case> sequences = {
     {"xterm", "\x1b[3~", {del}},               {"xterm", "\x1b[21~", {f10}},
     {"xterm application", "\x1bOA", {up}},     {"xterm application", "\x1bOB", {down}},
     {"xterm application", "\x1bOH", {home}},   {"xterm application", "\x1bOF", {end}},
-    {"xterm keypad", "\x1bOM", {enter}},       {"xterm keypad", "\x1bOq", {KeyStroke{'1', 0}}},
+    {"xterm keypad", "\x1bOM", {enter}},       {"xterm keypad", "\x1bOq", {key_codes::KeyStroke{'1', 0}}},
     {"xterm Ctrl", "\x1b[1;5A", {up}},         {"xterm Shift", "\x1b[1;2B", {down}},
     {"xterm Alt", "\x1b[5;3~", {page_up}},     {"xterm Shift", "\x1b[1;2P", {f1}},
     {"xterm Ctrl", "\x1b[1;5H", {home}},       {"old xterm", "\x1bO5A", {up}},
@@ -68,11 +68,11 @@ const std::vector<Case> sequences = {
     {"rxvt Alt", "\x1b\x1b[A", {up}},          {"rxvt Alt", "\x1b\x1b[6~", {page_down}},
     {"Linux console", "\x1b[[A", {f1}},        {"Linux console", "\x1b[[B", {f2}},
     {"Linux console", "\x1b[[E", {f5}},        {"any", "\r", {enter}},
-    {"any", "\n", {enter}},                    {"any", "x", {KeyStroke{'x', 0}}},
-    {"any", "H", {KeyStroke{'H', 0}}},         {"any", "\x7f", {KeyStroke{8, 0}}},
-    {"any", "\t", {KeyStroke{9, 0}}},          {"any", std::string_view("\0", 1), {KeyStroke{0, 3}}},
-    {"UTF-8", "\xc3\xa9", {KeyStroke{130, 0}}}, {"UTF-8", "\xe2\x96\x91", {KeyStroke{176, 0}}},
-    {"any", "\x1b[Ax\x1bOB", {up, KeyStroke{'x', 0}, down}},
+    {"any", "\n", {enter}},                    {"any", "x", {key_codes::KeyStroke{'x', 0}}},
+    {"any", "H", {key_codes::KeyStroke{'H', 0}}},         {"any", "\x7f", {key_codes::KeyStroke{8, 0}}},
+    {"any", "\t", {key_codes::KeyStroke{9, 0}}},          {"any", std::string_view("\0", 1), {key_codes::KeyStroke{0, 3}}},
+    {"UTF-8", "\xc3\xa9", {key_codes::KeyStroke{130, 0}}}, {"UTF-8", "\xe2\x96\x91", {key_codes::KeyStroke{176, 0}}},
+    {"any", "\x1b[Ax\x1bOB", {up, key_codes::KeyStroke{'x', 0}, down}},
 };
 
 // Sequences that are no key of the PC's: gone without a trace, and what follows them is intact.
@@ -120,7 +120,7 @@ TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
         Decoder d;
         // Timed out or not, the next key arrives as itself.
         EXPECT_EQ(describe(decode(d, bytes)), "") << testing::PrintToString(std::string(bytes));
-        EXPECT_EQ(describe(decode(d, "a")), describe({KeyStroke{'a', 0}})) << testing::PrintToString(std::string(bytes));
+        EXPECT_EQ(describe(decode(d, "a")), describe({key_codes::KeyStroke{'a', 0}})) << testing::PrintToString(std::string(bytes));
         Decoder e;
         EXPECT_EQ(describe(decode(e, std::string(bytes) + "\x1b[B")), describe({down}))
             << testing::PrintToString(std::string(bytes));
@@ -146,7 +146,7 @@ TEST(KeyDecoder, GarbageNeverHidesTheNextKey) {
             c = static_cast<char>(run % 2 == 0 ? b : sequence_bytes[b % sequence_bytes.size()]);
         }
         Decoder d;
-        const std::vector<KeyStroke> keys = decode(d, garbage + "\x1b[B");
+        const std::vector<key_codes::KeyStroke> keys = decode(d, garbage + "\x1b[B");
         ASSERT_FALSE(keys.empty()) << "run " << run;
         EXPECT_EQ(describe({keys.back()}), describe({down})) << "run " << run;
         EXPECT_EQ(d.length, 0) << "run " << run;
@@ -169,9 +169,9 @@ TEST(KeyDecoder, EscThenALateByteIsEscThenThatKey) {
     struct Timing {
         std::string_view bytes;
         Micros gap;
-        std::vector<KeyStroke> keys;
+        std::vector<key_codes::KeyStroke> keys;
     };
-    for (const Timing& t : {Timing{"\x1b[A", esc_timeout, {esc, KeyStroke{'[', 0}, KeyStroke{'A', 0}}},
+    for (const Timing& t : {Timing{"\x1b[A", esc_timeout, {esc, key_codes::KeyStroke{'[', 0}, key_codes::KeyStroke{'A', 0}}},
                             Timing{"\x1b\x1b", esc_timeout, {esc, esc}},
                             Timing{"\x1b\x1b", 0, {esc, esc}},
                             Timing{"\x1b\x1b\x1b[B", 0, {esc, down}},
@@ -194,7 +194,7 @@ TEST(KeyDecoder, LearnedSequencesComeFirst) {
     Decoder d;
     key_decoder::learn(d, "\x1bOw", home);     // keypad 7 as Home, as some descriptions have it
     key_decoder::learn(d, "\x08", page_up);    // not an escape sequence: ignored
-    EXPECT_EQ(describe(decode(d, "\x1bOw\x08\x1bOx")), describe({home, KeyStroke{8, 0}, KeyStroke{'8', 0}}));
+    EXPECT_EQ(describe(decode(d, "\x1bOw\x08\x1bOx")), describe({home, key_codes::KeyStroke{8, 0}, key_codes::KeyStroke{'8', 0}}));
 }
 
 }  // namespace

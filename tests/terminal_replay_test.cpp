@@ -8,7 +8,7 @@
 
 #include "console/terminal/frame_encoder.hpp"
 #include "tests/support/program_fixture.hpp"
-#include "tests/support/scripted_host.hpp"
+#include "console/scripted/scripted_host.hpp"
 #include "tests/vterm/emulator.hpp"
 
 namespace {

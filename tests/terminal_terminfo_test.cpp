@@ -47,7 +47,7 @@ TEST(TerminfoCaps, EachTerminalsDescriptionIsRead) {
         for (const std::string_view bytes : {std::string_view(c.f1), std::string_view(c.home)}) {
             for (const char b : bytes) {
                 const key_decoder::Keys k = key_decoder::feed(decoder, static_cast<std::uint8_t>(b), 0);
-                for (std::size_t i = 0; i < k.count; ++i) decoded += std::to_string(k.keys[i].second) + " ";
+                for (std::size_t i = 0; i < k.count; ++i) decoded += std::to_string(k.keys[i].scan_code) + " ";
             }
         }
         EXPECT_EQ(decoded, "59 71 ") << c.term;

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/cp437.hpp"
+#include "base/cp437.hpp"
 #include "content/article_table.hpp"
 
 namespace {

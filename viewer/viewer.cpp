@@ -8,7 +8,7 @@
 
 #include "console/console.hpp"
 #include "console/key_codes.hpp"
-#include "console/real.hpp"
+#include "base/real.hpp"
 #include "content/content.hpp"
 #include "viewer/viewer_parts.hpp"
 

@@ -2,7 +2,7 @@
 // The article viewer: a 16-line window over one article, with its position and percentage.
 #include <cstdint>
 
-#include "console/short_string.hpp"
+#include "base/short_string.hpp"
 
 namespace viewer {
 

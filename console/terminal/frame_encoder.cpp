@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "console/cp437.hpp"
+#include "base/cp437.hpp"
 
 namespace frame_encoder {
 namespace {

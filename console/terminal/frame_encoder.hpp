@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "console/screen.hpp"
-#include "console/short_string.hpp"
+#include "base/short_string.hpp"
 
 namespace frame_encoder {
 

@@ -1,34 +1,34 @@
 #include "console/terminal/key_decoder.hpp"
 
-#include "console/cp437.hpp"
+#include "base/cp437.hpp"
 
 namespace key_decoder {
 namespace {
 
 constexpr std::uint8_t esc = 0x1B;
-constexpr KeyStroke esc_key{27, 0};
+constexpr key_codes::KeyStroke esc_key{27, 0};
 
-constexpr KeyStroke extended(std::uint8_t second) { return KeyStroke{0, second}; }
-constexpr KeyStroke up = extended(72);
-constexpr KeyStroke down = extended(80);
-constexpr KeyStroke left = extended(75);
-constexpr KeyStroke right = extended(77);
-constexpr KeyStroke home = extended(71);
-constexpr KeyStroke end = extended(79);
-constexpr KeyStroke page_up = extended(73);
-constexpr KeyStroke page_down = extended(81);
-constexpr KeyStroke insert = extended(82);
-constexpr KeyStroke del = extended(83);
-constexpr KeyStroke shift_tab = extended(15);
-constexpr KeyStroke none{0, 0};  // "no key": swallowed; the PC's 0/0 never comes from here
+constexpr key_codes::KeyStroke extended(std::uint8_t second) { return key_codes::KeyStroke{0, second}; }
+constexpr key_codes::KeyStroke up = extended(72);
+constexpr key_codes::KeyStroke down = extended(80);
+constexpr key_codes::KeyStroke left = extended(75);
+constexpr key_codes::KeyStroke right = extended(77);
+constexpr key_codes::KeyStroke home = extended(71);
+constexpr key_codes::KeyStroke end = extended(79);
+constexpr key_codes::KeyStroke page_up = extended(73);
+constexpr key_codes::KeyStroke page_down = extended(81);
+constexpr key_codes::KeyStroke insert = extended(82);
+constexpr key_codes::KeyStroke del = extended(83);
+constexpr key_codes::KeyStroke shift_tab = extended(15);
+constexpr key_codes::KeyStroke none{0, 0};  // "no key": swallowed; the PC's 0/0 never comes from here
 
 // F1-F10 are 59-68 on the PC; F11 and F12 came later, as 133 and 134.
-constexpr KeyStroke function_key(int n) {
+constexpr key_codes::KeyStroke function_key(int n) {
     return n <= 10 ? extended(static_cast<std::uint8_t>(58 + n)) : extended(static_cast<std::uint8_t>(122 + n));
 }
 
-void add(Keys& out, KeyStroke key) {
-    if (key.code == 0 && key.second == 0) return;
+void add(Keys& out, key_codes::KeyStroke key) {
+    if (key.code == 0 && key.scan_code == 0) return;
     if (out.count < out.keys.size()) out.keys[out.count++] = key;
 }
 
@@ -63,17 +63,17 @@ int utf8_length(std::uint8_t lead) {
 }
 
 // A byte that is a key on its own.
-KeyStroke single_byte_key(std::uint8_t byte) {
+key_codes::KeyStroke single_byte_key(std::uint8_t byte) {
     switch (byte) {
         case 0x00: return extended(3);      // Ctrl+2, as the PC gives it
-        case 0x0A: return KeyStroke{13, 0};  // some terminals send Enter as LF
-        case 0x7F: return KeyStroke{8, 0};   // Backspace
-        default: return KeyStroke{byte, 0};
+        case 0x0A: return key_codes::KeyStroke{13, 0};  // some terminals send Enter as LF
+        case 0x7F: return key_codes::KeyStroke{8, 0};   // Backspace
+        default: return key_codes::KeyStroke{byte, 0};
     }
 }
 
 // `CSI n ~` and rxvt's modified forms `CSI n ^`, `CSI n $`, `CSI n @`.
-KeyStroke numbered_key(int n) {
+key_codes::KeyStroke numbered_key(int n) {
     switch (n) {
         case 1: case 7: return home;
         case 2: return insert;
@@ -89,7 +89,7 @@ KeyStroke numbered_key(int n) {
 }
 
 // Cursor keys and F1-F4 share their final bytes between CSI and SS3 forms.
-KeyStroke final_byte_key(std::uint8_t final) {
+key_codes::KeyStroke final_byte_key(std::uint8_t final) {
     switch (final) {
         case 'A': case 'a': return up;  // lower case: rxvt's Shift (CSI) and Ctrl (SS3) arrows
         case 'B': case 'b': return down;
@@ -103,23 +103,23 @@ KeyStroke final_byte_key(std::uint8_t final) {
 }
 
 // The keypad in application mode: SS3 M is its Enter, SS3 j-y its symbols and digits.
-KeyStroke keypad_key(std::uint8_t final) {
-    if (final == 'M') return KeyStroke{13, 0};
-    if (final == 'X') return KeyStroke{'=', 0};
+key_codes::KeyStroke keypad_key(std::uint8_t final) {
+    if (final == 'M') return key_codes::KeyStroke{13, 0};
+    if (final == 'X') return key_codes::KeyStroke{'=', 0};
     if (final >= 'j' && final <= 'y') {
         constexpr std::string_view keypad = "*+,-./0123456789";
-        return KeyStroke{static_cast<std::uint8_t>(keypad[final - 'j']), 0};
+        return key_codes::KeyStroke{static_cast<std::uint8_t>(keypad[final - 'j']), 0};
     }
     return none;
 }
 
 // A whole sequence: Esc, the introducer ('[' or 'O'), parameters, the final byte.
-KeyStroke builtin_key(const std::uint8_t* seq, std::size_t length) {
+key_codes::KeyStroke builtin_key(const std::uint8_t* seq, std::size_t length) {
     const std::uint8_t introducer = seq[1];
     const std::uint8_t final = seq[length - 1];
     if (introducer == 'O') {
-        const KeyStroke key = final_byte_key(final);
-        return key.second != 0 ? key : keypad_key(final);
+        const key_codes::KeyStroke key = final_byte_key(final);
+        return key.scan_code != 0 ? key : keypad_key(final);
     }
     if (length == 4 && seq[2] == '[') {  // the Linux console's F1-F5: CSI [ A to CSI [ E
         return final >= 'A' && final <= 'E' ? function_key(final - 'A' + 1) : none;
@@ -146,7 +146,7 @@ void finish(Decoder& d, Keys& out) {
     if (!d.overlong) {
         const std::uint8_t* seq = d.pending.data() + body_start(d);
         const std::size_t length = d.length - body_start(d);
-        KeyStroke key = none;
+        key_codes::KeyStroke key = none;
         bool learned = false;
         for (std::size_t i = 0; i < d.learned_count && !learned; ++i) {
             const LearnedSequence& candidate = d.learned[i];
@@ -185,7 +185,7 @@ void consume_utf8(Decoder& d, std::uint8_t byte, Keys& out) {
     clear(d);
     // A character the PC's font has is typed as its byte; any other is not a key there.
     const int pc_byte = cp437::byte_for(code_point);
-    if (pc_byte > 0) add(out, KeyStroke{static_cast<std::uint8_t>(pc_byte), 0});
+    if (pc_byte > 0) add(out, key_codes::KeyStroke{static_cast<std::uint8_t>(pc_byte), 0});
 }
 
 void consume_escape(Decoder& d, std::uint8_t byte, Keys& out) {
@@ -270,7 +270,7 @@ void time_out(Decoder& d, Keys& out) {
 
 }  // namespace
 
-void learn(Decoder& decoder, std::string_view sequence, KeyStroke key) {
+void learn(Decoder& decoder, std::string_view sequence, key_codes::KeyStroke key) {
     if (sequence.size() < 2 || sequence.size() > max_sequence || sequence[0] != '\x1b') return;
     if (decoder.learned_count == max_learned) return;
     LearnedSequence& entry = decoder.learned[decoder.learned_count++];

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "console/key_codes.hpp"
 #include "console/screen.hpp"
 
 namespace key_decoder {
@@ -32,7 +33,7 @@ inline constexpr std::size_t max_learned = 24;   // sequences taken from the ter
 struct LearnedSequence {
     std::array<std::uint8_t, max_sequence> bytes{};
     std::uint8_t length = 0;
-    KeyStroke key{};
+    key_codes::KeyStroke key{};
 };
 
 struct Decoder {
@@ -48,13 +49,13 @@ struct Decoder {
 
 // The keys one call hands back, in order.
 struct Keys {
-    std::array<KeyStroke, 4> keys{};
+    std::array<key_codes::KeyStroke, 4> keys{};
     std::uint8_t count = 0;
 };
 
 // Teaches the decoder the sequence a terminal's description gives for a key; it wins over the
 // built-in table. Sequences that do not start with Esc, or do not fit, are ignored.
-void learn(Decoder& decoder, std::string_view sequence, KeyStroke key);
+void learn(Decoder& decoder, std::string_view sequence, key_codes::KeyStroke key);
 
 // One byte, arrived at `now`. A gap of `esc_timeout` since the previous byte first completes
 // whatever was pending, as `expire` would have.

@@ -26,7 +26,7 @@ namespace {
 // Keys decoded but not yet taken by the console. Like the PC's buffer it holds 15 and drops
 // what comes on top, so a flood of input never grows memory.
 struct KeyRing {
-    std::array<KeyStroke, 15> slots{};
+    std::array<key_codes::KeyStroke, 15> slots{};
     std::size_t head = 0;
     std::size_t count = 0;
 };
@@ -63,8 +63,8 @@ constexpr int needed_rows = screen::rows;
 
 void collect(const key_decoder::Keys& keys) {
     for (std::size_t i = 0; i < keys.count; ++i) {
-        const KeyStroke key = keys.keys[i];
-        if (key.code == 3 && key.second == 0) {  // Ctrl+C where the terminal did not make it a signal
+        const key_codes::KeyStroke key = keys.keys[i];
+        if (key.code == 3 && key.scan_code == 0) {  // Ctrl+C where the terminal did not make it a signal
             state.break_byte = true;
             continue;
         }
@@ -284,7 +284,7 @@ Input poll_input() {
         state.read_for_this_pull = false;
         return Input{};
     }
-    const KeyStroke key = ring.slots[ring.head];
+    const key_codes::KeyStroke key = ring.slots[ring.head];
     ring.head = (ring.head + 1) % ring.slots.size();
     --ring.count;
     return Input{Input::keystroke, key};

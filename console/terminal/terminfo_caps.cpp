@@ -83,7 +83,7 @@ Capabilities read(const char* name) {
     string_capability("rmkx", caps.keypad_off);
     for (const KeyCapability& k : key_capabilities) {
         if (string_capability(k.name, caps.keys[caps.key_count].bytes)) {
-            caps.keys[caps.key_count++].key = KeyStroke{0, k.second};
+            caps.keys[caps.key_count++].key = key_codes::KeyStroke{0, k.second};
         }
     }
     terminfo_lookup::unload();

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "console/screen.hpp"
-#include "console/short_string.hpp"
+#include "base/short_string.hpp"
 #include "console/terminal/frame_encoder.hpp"
 #include "console/terminal/key_decoder.hpp"
 
@@ -14,7 +14,7 @@ namespace terminfo_caps {
 
 struct KeySequence {
     ShortString<16> bytes;
-    KeyStroke key;
+    key_codes::KeyStroke key;
 };
 
 inline constexpr std::size_t max_keys = 20;

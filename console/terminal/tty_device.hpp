@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/short_string.hpp"
+#include "base/short_string.hpp"
 
 namespace tty_device {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/scripted_host.hpp"
+#include "console/scripted/scripted_host.hpp"
 
 namespace e2e {
 

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/support/scripted_host.hpp"
+#include "console/scripted/scripted_host.hpp"
 
 namespace {
 

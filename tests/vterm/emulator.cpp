@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 
-#include "console/cp437.hpp"
+#include "base/cp437.hpp"
 
 namespace vterm {
 namespace {

@@ -3,7 +3,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include "console/cp437.hpp"
+#include "base/cp437.hpp"
 
 namespace pictures {
 namespace {

@@ -1,5 +1,5 @@
 // host.hpp for the tests: nothing here touches a terminal or the real clock.
-#include "tests/support/scripted_host.hpp"
+#include "console/scripted/scripted_host.hpp"
 
 #include <algorithm>
 #include <utility>
@@ -12,7 +12,7 @@ namespace {
 struct Event {
     Micros at;
     bool is_break;
-    KeyStroke key;
+    key_codes::KeyStroke key;
     std::function<void()> action;  // set for an action, which is neither key nor break
 };
 
@@ -49,10 +49,10 @@ void run_due_actions() {
 
 void reset() { state = State{}; }
 
-void key(Micros at, std::uint8_t code) { add(Event{at, false, KeyStroke{code, 0}, {}}); }
-void extended_key(Micros at, std::uint8_t second) { add(Event{at, false, KeyStroke{0, second}, {}}); }
-void ctrl_break(Micros at) { add(Event{at, true, KeyStroke{}, {}}); }
-void action(Micros at, std::function<void()> what) { add(Event{at, false, KeyStroke{}, std::move(what)}); }
+void key(Micros at, std::uint8_t code) { add(Event{at, false, key_codes::KeyStroke{code, 0}, {}}); }
+void extended_key(Micros at, std::uint8_t second) { add(Event{at, false, key_codes::KeyStroke{0, second}, {}}); }
+void ctrl_break(Micros at) { add(Event{at, true, key_codes::KeyStroke{}, {}}); }
+void action(Micros at, std::function<void()> what) { add(Event{at, false, key_codes::KeyStroke{}, std::move(what)}); }
 
 void observe(std::function<void(Moment)> observer) { state.observer = std::move(observer); }
 

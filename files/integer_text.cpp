@@ -1,4 +1,4 @@
-#include "catalog/integer_text.hpp"
+#include "files/integer_text.hpp"
 
 namespace files {
 namespace {

@@ -1,6 +1,6 @@
 // write_real's text: decimal exponent estimate, scaling in real arithmetic, 12 truncated digits,
 // rounding at the asked place, blanks in front.
-#include "console/real_format.hpp"
+#include "base/real_format.hpp"
 
 #include <algorithm>
 

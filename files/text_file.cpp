@@ -5,10 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "catalog/file_errors.hpp"
-#include "catalog/files.hpp"
-#include "catalog/host_calls.hpp"
-#include "catalog/integer_text.hpp"
+#include "files/file_errors.hpp"
+#include "files/files.hpp"
+#include "files/host_calls.hpp"
+#include "files/integer_text.hpp"
 #include "console/console.hpp"
 
 namespace files {

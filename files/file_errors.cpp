@@ -1,8 +1,8 @@
-#include "catalog/file_errors.hpp"
+#include "files/file_errors.hpp"
 
 #include <cerrno>
 
-#include "catalog/files.hpp"
+#include "files/files.hpp"
 #include "console/console.hpp"
 
 namespace files {

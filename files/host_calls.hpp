@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <sys/types.h>
 
-#include "console/short_string.hpp"
+#include "base/short_string.hpp"
 
 namespace files::host_calls {
 

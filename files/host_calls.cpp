@@ -1,4 +1,4 @@
-#include "catalog/host_calls.hpp"
+#include "files/host_calls.hpp"
 
 #include <cerrno>
 #include <fcntl.h>

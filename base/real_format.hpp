@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/real.hpp"
+#include "base/real.hpp"
 
 namespace real {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The system's own files: files of one-byte records (the executable and the catalog copy) and
 // read-only text files (the catalog). Every failure sets the console's pending file error to the
-// system's error number (catalog/file_errors.hpp). Whether a file is open is tracked here, so an
+// system's error number (files/file_errors.hpp). Whether a file is open is tracked here, so an
 // operation on a file that is not open fails with 103 and never reaches the host.
 //
 // While a file error is pending, text-file reads do nothing at all (the string read into keeps
@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/short_string.hpp"
+#include "base/short_string.hpp"
 
 namespace files {
 

@@ -1,6 +1,6 @@
 // Arithmetic on the 40-bit real. Every result is built exactly as an integer times a power of two
 // and then rounded once, so the rounding is exactly "nearest, halfway away from zero".
-#include "console/real.hpp"
+#include "base/real.hpp"
 
 #include <bit>
 

@@ -4,9 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "catalog/file_errors.hpp"
-#include "catalog/files.hpp"
-#include "catalog/host_calls.hpp"
+#include "files/file_errors.hpp"
+#include "files/files.hpp"
+#include "files/host_calls.hpp"
 
 namespace files {
 namespace {
