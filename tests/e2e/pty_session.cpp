@@ -1,11 +1,11 @@
 #include "tests/e2e/pty_session.hpp"
 
+#include "tests/pty/pty_process.hpp"
+
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,33 +28,6 @@ std::filesystem::path fresh_directory() {
     std::string pattern = (std::filesystem::temp_directory_path() / "zud-e2e-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     return pattern;
-}
-
-[[noreturn]] void run_program(const std::filesystem::path& dir, int slave, const std::array<int, 2>& pipe_ends,
-                              const Launch& launch, const std::vector<std::string>& argv) {
-    // A fresh session whose controlling terminal is the pty, default signal handling.
-    ::setsid();
-    ::ioctl(slave, TIOCSCTTY, 0);
-    for (int fd = 0; fd <= 2; ++fd) ::dup2(slave, fd);
-    if (pipe_ends[1] >= 0) {
-        ::dup2(pipe_ends[1], 1);
-        ::close(pipe_ends[0]);
-        ::close(pipe_ends[1]);
-    }
-    sigset_t mask;
-    sigemptyset(&mask);
-    if (launch.hangup_blocked) sigaddset(&mask, SIGHUP);
-    ::sigprocmask(SIG_SETMASK, &mask, nullptr);
-    for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGWINCH, SIGQUIT, SIGTSTP, SIGCONT}) ::signal(s, SIG_DFL);
-    const rlimit no_core{0, 0};  // the signals that end it would otherwise leave core files
-    ::setrlimit(RLIMIT_CORE, &no_core);
-    if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    ::setenv("TERM", launch.term.c_str(), 1);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    ::execvp(args[0], args.data());
-    ::_exit(127);
 }
 
 // Runs a command to its end: what it wrote to standard output.
@@ -136,22 +109,21 @@ PtySession::PtySession(const Launch& launch)
 }
 
 void PtySession::start_in_own_terminal(const Launch& launch) {
-    winsize size{};
-    size.ws_col = static_cast<unsigned short>(launch.columns);
-    size.ws_row = static_cast<unsigned short>(launch.rows);
-    if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
-    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
-    ::fcntl(master, F_SETFD, FD_CLOEXEC);
-    ::tcgetattr(slave, &before);
     std::array<int, 2> pipe_ends{-1, -1};
-    if (launch.standard_output != StandardOutput::terminal && ::pipe(pipe_ends.data()) != 0) {
+    // Closed on exec: the program holds only the write end, as its standard output.
+    if (launch.standard_output != StandardOutput::terminal && ::pipe2(pipe_ends.data(), O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
     }
-    send(launch.typed_ahead);
-    modes_at_start = kind == EmulatorKind::xterm_js ? picture().input_modes : picture_of(emulator).input_modes;
-
-    Launch in_screen = launch;
-    std::vector<std::string> argv = {"./Zud-04.Exe"};
+    pty::Start start;
+    start.directory = dir;
+    start.argv = {"./Zud-04.Exe"};
+    start.term = launch.term;
+    start.columns = launch.columns;
+    start.rows = launch.rows;
+    start.standard_output = pipe_ends[1];
+    start.hangup_blocked = launch.hangup_blocked;
+    start.keep_slave = true;
+    start.typed_ahead = launch.typed_ahead;
     if (kind == EmulatorKind::screen) {
         // GNU screen's display is this pseudo-terminal, as xterm; its window has the wanted TERM.
         write_wrapper();
@@ -159,20 +131,16 @@ void PtySession::start_in_own_terminal(const Launch& launch) {
         std::filesystem::permissions(dir / "screens", std::filesystem::perms::owner_all);
         std::ofstream(dir / "screenrc") << "startup_message off\nterm " << launch.term
                                         << "\ndefutf8 on\nmaptimeout 10\nvbell off\nhardstatus ignore\n";
-        in_screen.term = "xterm-256color";
-        argv = {"screen", "-c", (dir / "screenrc").string(), "-S", dir.filename().string(), "./run.sh"};
+        start.term = "xterm-256color";
+        start.argv = {"screen", "-c", (dir / "screenrc").string(), "-S", dir.filename().string(), "./run.sh"};
+        start.environment = {"SCREENDIR=" + (dir / "screens").string(), "LANG=C.UTF-8", "STY"};
     }
-    child = ::fork();
-    if (child == 0) {
-        ::close(master);
-        if (kind == EmulatorKind::screen) {
-            ::setenv("SCREENDIR", (dir / "screens").c_str(), 1);
-            ::setenv("LANG", "C.UTF-8", 1);
-            ::unsetenv("STY");
-        }
-        run_program(dir, slave, pipe_ends, in_screen, argv);
-    }
-    program = child;
+    modes_at_start = kind == EmulatorKind::xterm_js ? picture().input_modes : picture_of(emulator).input_modes;
+    const pty::Process process = pty::start(start);
+    child = program = process.pid;
+    master = process.master;
+    slave = process.slave;
+    before = process.modes;
     if (pipe_ends[1] >= 0) {
         ::close(pipe_ends[1]);
         if (launch.standard_output == StandardOutput::closed_pipe) {
@@ -414,7 +382,7 @@ int PtySession::wait_exit(milliseconds timeout) {
         }
         int status = 0;
         if (::waitpid(child, &status, WNOHANG) == child) {
-            exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            exit_code = pty::exit_code(status);
         }
     }
     pump(milliseconds(kind == EmulatorKind::libvterm ? 0 : 100));  // what it wrote last
