@@ -62,6 +62,11 @@ int main(int argc, char** argv) {
     if (!notes.empty()) std::cout << "\nDid not go as planned:\n" << notes;
 
     if (!results.empty()) {
+        // What stands under "## History" (figures of earlier runs, written by hand to compare
+        // with) outlives the rewrite.
+        const std::string previous = file_text(results);
+        const std::size_t history_at = previous.find("\n## History");
+        const std::string history = history_at == std::string::npos ? "" : previous.substr(history_at);
         std::ofstream out(results);
         out << "# Benchmark figures\n\n"
             << "Written by `make bench`: the real `Zud-04.Exe` and `less -S` (on a generated 400-line text), each in\n"
@@ -80,6 +85,7 @@ int main(int argc, char** argv) {
         if (!micro.empty()) {
             out << "\n## Micro benchmarks (Google Benchmark)\n\n```\n" << file_text(micro) << "```\n";
         }
+        out << history;
         std::cerr << "written to " << results << "\n";
     }
     return 0;
