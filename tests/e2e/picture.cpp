@@ -145,16 +145,25 @@ std::string Picture::first_stale_cell_outside_the_grid() const {
     return {};
 }
 
-Picture picture_of(vterm::Emulator& emulator) {
-    const std::string all = emulator.text();
-    int rows = 0;
-    for (const char c : all) rows += c == '\n' ? 1 : 0;
-    int columns = 0;
-    const std::string first = emulator.row_text(1);
-    for (std::size_t i = 0; i < first.size();) {
-        next_utf8(first, i);
-        ++columns;
+bool same_picture(const Picture& a, const Picture& b) {
+    if (a.columns != b.columns || a.rows != b.rows || a.cursor_column != b.cursor_column ||
+        a.cursor_row != b.cursor_row || a.cursor_visible != b.cursor_visible || a.input_modes != b.input_modes) {
+        return false;
     }
+    for (std::size_t i = 0; i < a.cells.size(); ++i) {
+        const vterm::Look& x = a.cells[i];
+        const vterm::Look& y = b.cells[i];
+        if (x.glyph != y.glyph || x.foreground != y.foreground || x.background != y.background || x.bold != y.bold ||
+            x.blink != y.blink || x.colours_known != y.colours_known) {
+            return false;
+        }
+    }
+    return true;
+}
+
+Picture picture_of(vterm::Emulator& emulator) {
+    const int columns = emulator.columns();
+    const int rows = emulator.rows();
     Picture p = empty_picture(columns, rows);
     for (int row = 1; row <= rows; ++row) {
         for (int column = 1; column <= columns; ++column) cell(p, column, row) = emulator.look(column, row);

@@ -36,6 +36,9 @@ struct Picture {
     [[nodiscard]] std::string first_stale_cell_outside_the_grid() const;
 };
 
+// Every cell, the cursor and the modes alike.
+bool same_picture(const Picture& a, const Picture& b);
+
 // libvterm's screen as it is now.
 Picture picture_of(vterm::Emulator& emulator);
 

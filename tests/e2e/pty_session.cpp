@@ -129,8 +129,11 @@ void PtySession::start_in_own_terminal(const Launch& launch) {
         write_wrapper();
         std::filesystem::create_directory(dir / "screens");
         std::filesystem::permissions(dir / "screens", std::filesystem::perms::owner_all);
+        // No messages on the display's last line: the test's own hardcopy and info commands
+        // would put one over the picture, and screen holds the window's output back meanwhile.
         std::ofstream(dir / "screenrc") << "startup_message off\nterm " << launch.term
-                                        << "\ndefutf8 on\nmaptimeout 10\nvbell off\nhardstatus ignore\n";
+                                        << "\ndefutf8 on\nmaptimeout 10\nvbell off\nhardstatus ignore\n"
+                                           "msgwait 0\nmsgminwait 0\n";
         start.term = "xterm-256color";
         start.argv = {"screen", "-c", (dir / "screenrc").string(), "-S", dir.filename().string(), "./run.sh"};
         start.environment = {"SCREENDIR=" + (dir / "screens").string(), "LANG=C.UTF-8", "STY"};
@@ -155,8 +158,11 @@ void PtySession::start_in_own_terminal(const Launch& launch) {
 
 // Inside tmux or GNU screen the reader runs under a shell script that waits until the test has
 // read its terminal's modes, then keeps the window, with the reader's last picture, after it ended.
+// With job control on, as in a user's shell, the reader is the terminal's foreground process group
+// alone, so a Ctrl+C typed reaches it and not the script.
 void PtySession::write_wrapper() const {
     std::ofstream(dir / "run.sh") << "#!/bin/sh\n"
+                                     "set -m\n"
                                      "echo $$ > shell.pid\n"
                                      "while [ ! -e go ]; do sleep 0.01; done\n"
                                      "./Zud-04.Exe\n"
@@ -385,7 +391,14 @@ int PtySession::wait_exit(milliseconds timeout) {
             exit_code = pty::exit_code(status);
         }
     }
-    pump(milliseconds(kind == EmulatorKind::libvterm ? 0 : 100));  // what it wrote last
+    pump(milliseconds(0));  // what it wrote last
+    // tmux, screen and the xterm.js helper may still be taking that in: until their picture has
+    // stood still for a while.
+    for (int looks = 0; kind != EmulatorKind::libvterm && looks < 20; ++looks) {
+        const Picture before_pause = picture();
+        show_for(milliseconds(150));
+        if (same_picture(before_pause, picture())) break;
+    }
     return exit_code;
 }
 

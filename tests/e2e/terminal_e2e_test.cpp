@@ -370,7 +370,7 @@ void sigterm_in_the_intro_pause(const Terminal& t) {
     const auto sent = Clock::now();
     EXPECT_EQ(run.session.wait_exit(10s), 128 + SIGTERM);
     EXPECT_LT(Clock::now() - sent, 1000ms);
-    EXPECT_EQ(run.session.screen().first_mismatch(run.expected.intro.grid, t.palette), "");
+    EXPECT_EQ(run.seen().first_mismatch(run.expected.intro.grid, t.palette), "") << run.where();
     expect_given_back(run);
 }
 
@@ -492,19 +492,19 @@ void resized_in_the_viewer(const Terminal& t) {
     ASSERT_TRUE(run.reaches(3));
     session.resize(60, 20);
     const auto notice_shown = [&](int columns, int rows) {
-        const std::string text = session.screen().text();
+        const std::string text = run.seen().text();
         return text.find("at least 80 columns and 25 rows") != std::string::npos &&
                text.find(notice_for(columns, rows)) != std::string::npos;
     };
-    ASSERT_TRUE(session.wait_for([&] { return notice_shown(60, 20); }, 5s)) << session.screen().text();
+    ASSERT_TRUE(session.wait_for([&] { return notice_shown(60, 20); }, 5s)) << run.where() << "\n" << run.seen().text();
     run.press(3);  // taken while the notice shows
     session.show_for(300ms);
     session.resize(100, 30);
     ASSERT_TRUE(run.reaches(4));
-    EXPECT_EQ(session.screen().first_stale_cell_outside_the_grid(), "");
+    EXPECT_EQ(run.seen().first_stale_cell_outside_the_grid(), "") << run.where();
 
     session.resize(79, 25);  // one column short
-    ASSERT_TRUE(session.wait_for([&] { return notice_shown(79, 25); }, 5s)) << session.screen().text();
+    ASSERT_TRUE(session.wait_for([&] { return notice_shown(79, 25); }, 5s)) << run.where() << "\n" << run.seen().text();
     session.resize(80, 25);
     ASSERT_TRUE(run.reaches(4));
     ASSERT_TRUE(run.play(4, run.steps.size()));
@@ -522,14 +522,14 @@ void resized_during_the_intro_pause(const Terminal& t) {
     const auto intro_at = Clock::now();
     session.show_for(1000ms);
     session.resize(40, 10);
-    ASSERT_TRUE(session.wait_for([&] { return session.screen().text().find(notice_for(40, 10)) != std::string::npos; },
+    ASSERT_TRUE(session.wait_for([&] { return run.seen().text().find(notice_for(40, 10)) != std::string::npos; },
                                  3s));
     session.show_for(1000ms);
     session.resize(80, 25);
     ASSERT_TRUE(run.shows(run.expected.intro, 3s, false));
     // The pause ends where the main menu's picture replaces the intro.
     ASSERT_TRUE(session.wait_for(
-        [&] { return !session.screen().first_mismatch(run.expected.intro.grid, t.palette).empty(); }, 10s));
+        [&] { return !run.seen().first_mismatch(run.expected.intro.grid, t.palette).empty(); }, 10s));
     const auto pause = Clock::now() - intro_at;
     EXPECT_GE(pause, 6900ms) << "the intro pause was cut short";
     EXPECT_LE(pause, 8000ms) << "the intro pause was held up";
@@ -646,6 +646,30 @@ const Case cases[] = {
     {"resized_during_a_slide", in_screen[0], resized_during_a_slide},
     {"resized_during_a_slide", in_screen[1], resized_during_a_slide},
     {"resized_during_a_slide", in_xterm_js, resized_during_a_slide},
+    // And the rest of the table, where an emulator can express it: not the stops (the test
+    // draws the shell's picture into libvterm), a stalled or vanished terminal, keys typed before
+    // the start or a quarter megabyte of them (one tmux command a key), standard output elsewhere.
+    {"ctrl_c", in_tmux[0], ctrl_c_in_the_viewer},
+    {"ctrl_c", in_screen[1], ctrl_c_in_the_viewer},
+    {"ctrl_c", in_xterm_js, ctrl_c_in_the_viewer},
+    {"sigint_from_outside", in_tmux[1], sigint_from_outside},
+    {"sigint_from_outside", in_screen[0], sigint_from_outside},
+    {"sigint_from_outside", in_xterm_js, sigint_from_outside},
+    {"sigterm_in_the_intro_pause", in_tmux[3], sigterm_in_the_intro_pause},
+    {"sigterm_in_the_intro_pause", in_screen[1], sigterm_in_the_intro_pause},
+    {"sigterm_in_the_intro_pause", in_xterm_js, sigterm_in_the_intro_pause},
+    {"sighup_during_a_slide", in_tmux[2], sighup_during_a_slide},
+    {"sighup_during_a_slide", in_screen[0], sighup_during_a_slide},
+    {"sighup_during_a_slide", in_xterm_js, sighup_during_a_slide},
+    {"sigquit_from_outside", in_tmux[0], sigquit_from_outside},
+    {"sigquit_from_outside", in_screen[1], sigquit_from_outside},
+    {"sigquit_from_outside", in_xterm_js, sigquit_from_outside},
+    {"resized_in_the_viewer", in_tmux[3], resized_in_the_viewer},
+    {"resized_in_the_viewer", in_screen[0], resized_in_the_viewer},
+    {"resized_in_the_viewer", in_xterm_js, resized_in_the_viewer},
+    {"resized_during_the_intro_pause", in_tmux[1], resized_during_the_intro_pause},
+    {"resized_during_the_intro_pause", in_screen[1], resized_during_the_intro_pause},
+    {"resized_during_the_intro_pause", in_xterm_js, resized_during_the_intro_pause},
 };
 
 INSTANTIATE_TEST_SUITE_P(Terminals, RealTerminal, ::testing::ValuesIn(cases), [](const auto& info) {

@@ -30,7 +30,8 @@ function show() {
     const hidden = core.coreService.isCursorHidden ? 1 : 0;
     const shape = core.coreService.decPrivateModes.cursorStyle || terminal.options.cursorStyle;
     const lines = [`cursor ${buffer.cursorX + 1} ${buffer.cursorY + 1} ${hidden ? 0 : 1} ${shape}`];
-    // The modes alone: a one-cell range of an empty terminal's worth of content is not wanted.
+    // The serialize addon writes out the modes a terminal must be put in to look the same: of
+    // those, the cursor key and keypad modes a program must give back.
     const all = serialize.serialize({ excludeModes: false, excludeAltBuffer: true, scrollback: 0 });
     const modes = (all.match(/\x1b\[\?1h|\x1b\[\?66h/g) || []).join('').replace(/\x1b/g, 'ESC');
     lines.push(`modes ${modes || '-'}`);

@@ -119,6 +119,20 @@ void Emulator::resize(int columns, int rows) {
     vterm_set_size(vt, rows, columns);
 }
 
+int Emulator::columns() const {
+    int rows = 0;
+    int columns = 0;
+    vterm_get_size(vt, &rows, &columns);
+    return columns;
+}
+
+int Emulator::rows() const {
+    int rows = 0;
+    int columns = 0;
+    vterm_get_size(vt, &rows, &columns);
+    return rows;
+}
+
 Look Emulator::look(int column, int row) const {
     VTermScreenCell cell{};
     vterm_screen_get_cell(vt_screen, VTermPos{row - 1, column - 1}, &cell);

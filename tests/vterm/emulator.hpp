@@ -45,6 +45,8 @@ public:
     // What the emulator answered (device reports), to be sent back to the program.
     std::string take_replies();
     void resize(int columns, int rows);
+    [[nodiscard]] int columns() const;
+    [[nodiscard]] int rows() const;
 
     [[nodiscard]] Look look(int column, int row) const;  // 1-based
     // The row's glyphs as UTF-8, and the whole screen as lines of them, for messages.
