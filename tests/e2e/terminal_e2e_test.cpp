@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -145,7 +146,7 @@ public:
     ::testing::AssertionResult shows(const scripted::Frame& frame, milliseconds timeout, bool then_waiting) {
         int closest_count = screen::columns * screen::rows + 1;
         std::string closest;
-        const auto done = [&] {
+        const auto there = [&] {
             const Picture now = seen();
             const std::string why = difference(now, frame, terminal.palette);
             const int count = now.mismatched_cells(frame.grid, terminal.palette);
@@ -156,7 +157,7 @@ public:
             return why.empty() && session.hardcopy_mismatch(frame.grid).empty() &&
                    (!then_waiting || session.waiting_for_key());
         };
-        if (session.wait_for(done, timeout)) return ::testing::AssertionSuccess();
+        if (wait_timed(there, timeout)) return ::testing::AssertionSuccess();
         const Picture now = seen();
         std::string why = difference(now, frame, terminal.palette);
         if (why.empty()) why = session.hardcopy_mismatch(frame.grid);
@@ -165,6 +166,21 @@ public:
                                              << (session.waiting_for_key() ? "" : " (not waiting for a key)") << "\n"
                                              << now.text() << "closest: " << closest;
     }
+
+    // Waits until the terminal no longer shows `frame`.
+    bool leaves(const scripted::Frame& frame, milliseconds timeout) {
+        return wait_timed([&] { return !seen().first_mismatch(frame.grid, terminal.palette).empty(); }, timeout);
+    }
+
+    // When the last awaited picture came, as far as looking at the emulator from time to time can
+    // tell: after the last look that did not find it, and by the look that did. Timing checks take
+    // the bound that favours the program, so that a test slowed down by a busy machine is not
+    // mistaken for a program that is slow or fast.
+    struct Moment {
+        Clock::time_point after;
+        Clock::time_point by;
+    };
+    Moment moment{};
 
     // What the emulator shows. GNU screen draws a bold colour of the eight as the bright one of the
     // sixteen on a display that has them: the same to the eye, and counted as what it stands for.
@@ -208,6 +224,25 @@ public:
     PtySession session;
 
 private:
+    bool wait_timed(const std::function<bool()>& there, milliseconds timeout) {
+        const bool found = session.wait_for(
+            [&] {
+                const auto look_began = Clock::now();
+                if (there()) {
+                    moment = Moment{last_miss, Clock::now()};
+                    last_miss = moment.by;
+                    return true;
+                }
+                last_miss = look_began;
+                return false;
+            },
+            timeout);
+        return found;
+    }
+
+    // The last look at which the awaited picture was not there; no picture comes before the start.
+    Clock::time_point last_miss = Clock::now();
+
     static Launch with_term(Launch launch, const Terminal& t) {
         launch.term = t.term;
         launch.emulator = t.emulator;
@@ -249,9 +284,9 @@ const std::vector<Step> walk_script = {
 void walk_through_the_magazine(const Terminal& t) {
     Run run(t, walk_script);
     ASSERT_TRUE(run.shows(run.expected.intro, 10s, false));
-    const auto intro_at = Clock::now();
+    const Run::Moment intro = run.moment;
     ASSERT_TRUE(run.reaches(0));
-    EXPECT_GE(Clock::now() - intro_at, 6900ms) << "the intro pause was cut short";
+    EXPECT_GE(run.moment.by - intro.after, 6900ms) << "the intro pause was cut short";
     EXPECT_FALSE(e2e::same_modes(run.session.modes_now(), run.session.modes_before())) << "the reader runs in raw mode";
     ASSERT_TRUE(run.play(0, run.steps.size()));
     EXPECT_EQ(run.session.wait_exit(10s), 0);
@@ -461,6 +496,7 @@ void stopped_and_continued(const Terminal& t) {
 void resized_during_a_slide(const Terminal& t) {
     Run run(t, {e2e::extended(keys::down), e2e::key(keys::esc)});
     ASSERT_TRUE(run.reaches(0));
+    const auto pressing = Clock::now();
     run.press(0);
     const auto pressed = Clock::now();
     run.session.show_for(250ms);
@@ -468,10 +504,9 @@ void resized_during_a_slide(const Terminal& t) {
     run.session.show_for(250ms);
     run.session.resize(90, 27);
     ASSERT_TRUE(run.reaches(1));
-    const auto slide = Clock::now() - pressed;
     const auto nominal = std::chrono::microseconds(run.expected.waiting[1].time - run.expected.step_time[0]);
-    EXPECT_GE(slide, nominal - 50ms) << "the slide was cut short";
-    EXPECT_LE(slide, nominal + 1000ms) << "the slide was held up";
+    EXPECT_GE(run.moment.by - pressing, nominal - 50ms) << "the slide was cut short";
+    EXPECT_LE(run.moment.after - pressed, nominal + 1000ms) << "the slide was held up";
     EXPECT_EQ(run.seen().first_stale_cell_outside_the_grid(), "") << run.where();
     run.press(1);
     EXPECT_EQ(run.session.wait_exit(10s), 0);
@@ -519,7 +554,7 @@ void resized_during_the_intro_pause(const Terminal& t) {
     Run run(t, {e2e::key(keys::esc)});
     PtySession& session = run.session;
     ASSERT_TRUE(run.shows(run.expected.intro, 10s, false));
-    const auto intro_at = Clock::now();
+    const Run::Moment intro = run.moment;
     session.show_for(1000ms);
     session.resize(40, 10);
     ASSERT_TRUE(session.wait_for([&] { return run.seen().text().find(notice_for(40, 10)) != std::string::npos; },
@@ -528,11 +563,9 @@ void resized_during_the_intro_pause(const Terminal& t) {
     session.resize(80, 25);
     ASSERT_TRUE(run.shows(run.expected.intro, 3s, false));
     // The pause ends where the main menu's picture replaces the intro.
-    ASSERT_TRUE(session.wait_for(
-        [&] { return !run.seen().first_mismatch(run.expected.intro.grid, t.palette).empty(); }, 10s));
-    const auto pause = Clock::now() - intro_at;
-    EXPECT_GE(pause, 6900ms) << "the intro pause was cut short";
-    EXPECT_LE(pause, 8000ms) << "the intro pause was held up";
+    ASSERT_TRUE(run.leaves(run.expected.intro, 10s));
+    EXPECT_GE(run.moment.by - intro.after, 6900ms) << "the intro pause was cut short";
+    EXPECT_LE(run.moment.after - intro.by, 8000ms) << "the intro pause was held up";
     ASSERT_TRUE(run.play(0, 1));
     EXPECT_EQ(session.wait_exit(10s), 0);
     expect_given_back(run);
