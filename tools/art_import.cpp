@@ -103,7 +103,10 @@ bool compiler_accepts(const fs::path& content_dir, const fs::path& relative, con
                                 (scratch / "out").string() + "' 2>&1";
     std::string messages;
     FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) fail("art_import: cannot run " + contentc.string());
+    if (pipe == nullptr) {
+        fs::remove_all(scratch);
+        fail("art_import: cannot run " + contentc.string());
+    }
     char buffer[512];
     while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) messages += buffer;
     const int status = ::pclose(pipe);
