@@ -33,7 +33,7 @@ struct Reader {
     const Frame& frame;
     Canvas& canvas;
     Pen pen;
-    int row = 0;  // 0-based; may stand one row below the frame after a wrap or a line feed
+    int row = 0;  // 0-based; wraps and line feeds may take it below the frame, where nothing may be drawn
     int column = 0;
     int saved_row = 0;
     int saved_column = 0;
