@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/art/ansi_format.hpp"
 #include "tools/art/art_file.hpp"
 #include "tools/art/magazine.hpp"
 #include "tools/pictures/cp437_font.hpp"
@@ -61,9 +62,10 @@ protected:
     }
     void TearDown() override { fs::remove_all(scratch); }
 
-    // Writes `bytes` as NAME.bin, has ansilove render it, and reads its PNG back as RGB.
-    Png render(const std::string& name, const Bytes& bytes) {
-        const fs::path bin = scratch / (name + ".bin");
+    // Writes `bytes` as NAME plus `extension` (which tells ansilove the format), has ansilove
+    // render it, and reads its PNG back as RGB.
+    Png render(const std::string& name, const Bytes& bytes, const char* extension = ".bin") {
+        const fs::path bin = scratch / (name + extension);
         const fs::path png = scratch / (name + ".png");
         {
             std::ofstream out(bin, std::ios::binary);
@@ -113,6 +115,12 @@ protected:
         return glyphs;
     }
 
+    static std::vector<art::Piece> magazine() {
+        std::ifstream in(fs::path(ZUD_GENERATED_DIR) / "tail.bin", std::ios::binary);
+        const Bytes tail{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        return art::magazine_pieces(tail);
+    }
+
     static std::unique_ptr<pictures::Font> font;
     static std::string problem;
     fs::path scratch;
@@ -131,9 +139,7 @@ TEST_F(AnsiloveRender, TheFontsDifferInExactlyTheNamedGlyphs) {
 }
 
 TEST_F(AnsiloveRender, EveryExportedPieceLooksAsOurRendererDrawsIt) {
-    std::ifstream in(fs::path(ZUD_GENERATED_DIR) / "tail.bin", std::ios::binary);
-    const Bytes tail{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const std::vector<art::Piece> pieces = art::magazine_pieces(tail);
+    const std::vector<art::Piece> pieces = magazine();
     ASSERT_EQ(pieces.size(), 41U);
     const pictures::Font theirs = their_font();
     auto ours = std::make_unique<pictures::Picture>();
@@ -175,6 +181,38 @@ TEST_F(AnsiloveRender, EveryExportedPieceLooksAsOurRendererDrawsIt) {
             }
         }
         EXPECT_GE(checked, static_cast<long>(piece.canvas.rows) * 640 * 16) << piece.name;
+    }
+}
+
+// The renderer reads the exported ANSI as it reads the binary text: the same picture, but for the
+// glyphs ANSI cannot hold, which it shows as their stand-ins, and the blank rows after the last
+// one drawn, which it leaves off.
+TEST_F(AnsiloveRender, EveryExportedAnsiFileLooksAsItsBinaryText) {
+    for (const art::Piece& piece : magazine()) {
+        art::Canvas shown = piece.canvas;
+        for (std::size_t at = 0; at < shown.cells.size(); at += 2) {
+            for (const art::ansi::StandIn& stand_in : art::ansi::stand_ins) {
+                if (shown.cells[at] == stand_in.glyph) {
+                    shown.cells[at] = stand_in.written_as;
+                    break;
+                }
+            }
+        }
+        const art::Exported ans = art::export_canvas(piece.canvas, art::Format::ansi, piece.credits, piece.frame.blank_glyph);
+        const art::Exported bin = art::export_canvas(shown, art::Format::bin, piece.credits, piece.frame.blank_glyph);
+        const Png from_ans = render(piece.name, ans.bytes, ".ans");
+        const Png from_bin = render(piece.name, bin.bytes);
+        ASSERT_EQ(from_ans.width, 640) << piece.name;
+        ASSERT_GT(from_ans.height, 0) << piece.name;
+        ASSERT_LE(from_ans.height, from_bin.height) << piece.name;
+        for (int y = 0; y < from_bin.height; ++y) {
+            for (int x = 0; x < 640; ++x) {
+                const pictures::Rgb expected = from_bin.at(x, y);
+                const pictures::Rgb seen = y < from_ans.height ? from_ans.at(x, y) : pictures::palette[0];
+                ASSERT_TRUE(seen == expected) << piece.name << " pixel " << x << "," << y << " (row " << y / 16 + 1
+                                              << ", column " << x / 8 + 1 << ")";
+            }
+        }
     }
 }
 

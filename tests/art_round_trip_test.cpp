@@ -236,4 +236,21 @@ TEST_F(ScratchSources, TheImporterNamesTheFileAndTheByteOfARefusal) {
     EXPECT_NE(unknown.messages.find("no entry arti 11"), std::string::npos) << unknown.messages;
 }
 
+TEST_F(ScratchSources, TheExporterWritesAnAnsiAndABinaryFileOfEveryPiece) {
+    const Outcome outcome = run(std::string(ZUD_ART_EXPORT) + " '" + ZUD_GENERATED_DIR + "/tail.bin' '" +
+                                (root / "art").string() + "'");
+    ASSERT_EQ(outcome.status, 0) << outcome.messages;
+    EXPECT_NE(outcome.messages.find("wrote 82 files"), std::string::npos) << outcome.messages;
+    std::size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(root / "art")) files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 2 * pieces().size());
+    for (const art::Piece& piece : pieces()) {
+        for (const art::Format format : {art::Format::ansi, art::Format::bin}) {
+            const art::Exported expected = art::export_canvas(piece.canvas, format, piece.credits, piece.frame.blank_glyph);
+            EXPECT_TRUE(file_bytes(root / "art" / (piece.name + art::extension_of(format))) == expected.bytes)
+                << piece.name << art::extension_of(format);
+        }
+    }
+}
+
 }  // namespace
