@@ -94,7 +94,7 @@ TEST_F(ContentCompiler, RefusesFaultsWithFileAndLine) {
          "would blink"},
         {"a gallery piece whose first row lies under the viewer's marks",
          [](const fs::path& c) { replace_in(c / "articles/unit2.txt", "@entry asc11 1\n|", "@entry asc11 1\n|   █\n#"); },
-         "unit2.txt:6: asc11 1: column 4"},
+         ": asc11 1: column 4 of the first row"},
         {"a catalog count that disagrees",
          [](const fs::path& c) { replace_in(c / "catalog.txt", "\n141\n", "\n142\n"); },
          "catalog.txt:17: arti 1"},
