@@ -6,7 +6,8 @@
 #   tools/install-deps.sh --bench   and Google Benchmark and less, which make bench measures beside the reader
 set -euo pipefail
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libncurses-dev libvterm-dev
-          libpng-dev libfreetype-dev fonts-pc tmux screen)
+          libpng-dev libfreetype-dev fonts-pc tmux screen
+          ansilove)  # the art archives' renderer, which the tests hold the exported art against
 # The end-to-end tests also run the reader in xterm.js, under Node: Debian's nodejs and npm where
 # the machine has no node of its own.
 command -v node >/dev/null || packages+=(nodejs)
