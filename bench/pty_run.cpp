@@ -1,7 +1,5 @@
 #include "bench/pty_run.hpp"
 
-#include "tests/pty/pty_process.hpp"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -14,6 +12,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <stdexcept>
+
+#include "tests/pty/pty_process.hpp"
 
 namespace bench {
 namespace {

@@ -1,7 +1,5 @@
 #include "tests/e2e/pty_session.hpp"
 
-#include "tests/pty/pty_process.hpp"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -13,13 +11,15 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
-#include <thread>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 #include <vector>
+
+#include "tests/pty/pty_process.hpp"
 
 namespace e2e {
 namespace {
@@ -69,7 +69,7 @@ std::string read_file(const std::filesystem::path& path) {
     return text.str();
 }
 
-// A name no other test running at the same time uses: for tmux's socket and screen's session.
+// A name no other test running at the same time uses, for tmux's socket.
 std::string unique_name() {
     static std::atomic<int> count{0};
     return "zud-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(count++);
@@ -210,6 +210,7 @@ void PtySession::start_in_tmux(const Launch& launch) {
 }
 
 void PtySession::start_xterm_js(const Launch& launch) {
+    ::signal(SIGPIPE, SIG_IGN);  // a helper that failed to start is an error to report, not the test's end
     std::array<int, 2> to_node{};
     std::array<int, 2> from_node{};
     if (::pipe(to_node.data()) != 0 || ::pipe(from_node.data()) != 0) throw std::runtime_error("pipe failed");

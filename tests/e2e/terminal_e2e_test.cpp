@@ -1,9 +1,10 @@
 // The real Zud-04.Exe in a pseudo-terminal, read through a terminal emulator, under the terminal
-// types users run it in. Each step of a run must show exactly the grid the system itself shows
-// for the same keys (the scripted run of the same script); keys come as each terminal sends
-// them; a resize at any moment brings the picture back whole; and every way out leaves the
-// terminal as the user had it: modes, cursor key and keypad modes, a visible cursor of its own
-// shape. Each case is a test of its own, so CTest runs them side by side.
+// types users run it in: libvterm under six types, and the emulators people run it in that claim
+// a type they only mostly are (tmux, GNU screen, xterm.js). Each step of a run must show exactly
+// the grid the system itself shows for the same keys (the scripted run of the same script); keys
+// come as each terminal sends them; a resize at any moment brings the picture back whole; and
+// every way out leaves the terminal as the user had it: modes, cursor key and keypad modes, a
+// visible cursor of its own shape. Each case is a test of its own, so CTest runs them side by side.
 #include <gtest/gtest.h>
 #include <signal.h>
 
