@@ -220,7 +220,7 @@ void write_number(std::int32_t value, std::int16_t width) {
 }
 
 void write_real(real::Real value, std::int16_t width, std::int16_t decimals) {
-    real::FormattedReal text = real::format(value, width, decimals);
+    const ShortString<255> text = real::format(value, width, decimals);
     write_bytes(text.view());
 }
 
@@ -355,7 +355,6 @@ void present() { host::present(state.grid, state.cursor); }
 const ScreenImage& grid() { return state.grid; }
 screen::Cursor cursor() { return state.cursor; }
 std::uint8_t text_attribute() { return state.text_attribute; }
-std::uint8_t pending_second_code() { return state.pending_second_code; }
 int queued_keys() { return state.keys.count; }
 
 }  // namespace console

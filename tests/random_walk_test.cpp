@@ -18,6 +18,7 @@
 
 #include "console/console.hpp"
 #include "content/content.hpp"
+#include "content/sections.hpp"
 #include "shell/navigation.hpp"
 #include "shell/shell.hpp"
 #include "tests/support/program_fixture.hpp"
@@ -172,7 +173,7 @@ void check_track_at_rest(const screen::ScreenImage& grid) {
 void check_list(const screen::ScreenImage& grid) {
     const auto& nav = navigation::state;
     bool known_section = false;
-    for (const shell::SectionRow& section : shell::section_table) {
+    for (const content::Section& section : content::sections) {
         known_section |= nav.section_key.view() == section.key && nav.entry_count == section.entry_count;
     }
     require(known_section, "the list runs on a section the shell does not have");
@@ -189,8 +190,8 @@ void check_viewer(const screen::ScreenImage& grid) {
     const auto& nav = navigation::state;
     // The list was left with Enter on the entry now shown; the viewer keeps both as they were.
     require(nav.last_key == enter, [&] { return "last_key in the viewer is " + std::to_string(nav.last_key); });
-    require(nav.chosen_item == nav.list_selection, "chosen_item differs from the list's selection");
-    require(nav.entry_title.view() == nav.list_titles[nav.chosen_item].view(), "the viewer opened another entry");
+    require(nav.chosen_entry == nav.list_selection, "the chosen entry differs from the list's selection");
+    require(nav.entry_title.view() == nav.list_titles[nav.chosen_entry].view(), "the viewer opened another entry");
     const std::int16_t top = viewer::top_line();
     const int total = nav.entry_line_count;
     require(top >= 0 && top <= total - viewer::window_lines, [&] {
@@ -200,7 +201,7 @@ void check_viewer(const screen::ScreenImage& grid) {
     std::snprintf(last_line.data(), last_line.size(), "%03d", top + viewer::window_lines);
     require(row(grid, 7, 53, 55) == last_line.data(), [&] { return "row 7 shows line " + row(grid, 7, 53, 55); });
     // The window holds the article's lines from the top on, under the frame's two marks of row 9.
-    const auto article = content::find_article(nav.section_key.view(), nav.chosen_item);
+    const auto article = content::find_article(nav.section_key.view(), nav.chosen_entry);
     require(article.has_value(), "an entry without stored lines");
     const content::ArticleUnit unit = content::unit(article->unit);
     for (int i = 0; i < viewer::window_lines; ++i) {
@@ -273,7 +274,7 @@ TEST_P(RandomWalk, EveryWalkKeepsToTheRulesAndEndsWithTheClosingPicture) {
             else if (console::cursor().shape != screen::CursorShape::underline || console::cursor().column != 1 ||
                      console::cursor().row != 23) failure = "the cursor is not back at column 1 of row 23";
             else if (std::filesystem::exists("Zud4.Dat")) failure = "the catalog file stayed";
-            else if (!(nav.last_key == esc || (nav.last_key == enter && nav.chosen_item == 7)))
+            else if (!(nav.last_key == esc || (nav.last_key == enter && nav.menu_item == 7)))
                 failure = "the main menu did not leave with Esc or Enter on the exit item";
         } catch (const Broken& broken) {
             failure = broken.rule;

@@ -179,14 +179,14 @@ TEST_F(ViewerTest, TheFrameMarksStandOnTheWindowsFirstRowAfterEveryCopy) {
 
 TEST_F(ViewerTest, EnterAndEscRedrawOnceMoreAndLeaveTheNavigationAlone) {
     navigation::state.last_key = 13;
-    navigation::state.chosen_item = 4;
+    navigation::state.chosen_entry = 4;
     navigation::state.list_selection = 4;
     key_at(ms(1), enter);
     viewer::view_article(53, ShortString<255>("arti"), {}, {}, 4);
     EXPECT_EQ(frames().size(), 1U);  // one wait for a key, then the Enter's redraw and back
     EXPECT_EQ(row(console::grid(), 7, 53, 59), "016/053");
     EXPECT_EQ(navigation::state.last_key, 13);
-    EXPECT_EQ(navigation::state.chosen_item, 4);
+    EXPECT_EQ(navigation::state.chosen_entry, 4);
     EXPECT_EQ(navigation::state.list_selection, 4);
 }
 
