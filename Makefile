@@ -8,7 +8,6 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := text_file section_list entry_details extraction
 
 .PHONY: all deps run test test-plain test-asan pictures fuzz bench clean
 
@@ -48,7 +47,7 @@ fuzz: $(FUZZ_BUILD)/Makefile
 	@tools/install-deps.sh --fuzz
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@mkdir -p $(FUZZ_BUILD)/crashes
-	@for target in $(FUZZ_TARGETS); do \
+	@for target in $$(cat $(FUZZ_BUILD)/fuzz/targets.txt); do \
 	    mkdir -p $(FUZZ_BUILD)/corpus/$$target; \
 	    echo "== fuzz_$$target for $(FUZZ_SECONDS) s"; \
 	    $(FUZZ_BUILD)/fuzz/fuzz_$$target -max_total_time=$(FUZZ_SECONDS) -max_len=8192 -print_final_stats=1 \

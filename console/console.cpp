@@ -280,14 +280,14 @@ void flush_keys() {
 
 void wait_for_input() {
     present();
-    host::wait_until(host::forever, true);
+    host::wait_until(host::forever, host::Wake::on_input);
 }
 
 void delay_ms(std::uint16_t milliseconds) {
     if (milliseconds == 0) return;
     const host::Micros start = host::now();
     present();
-    host::wait_until(start + static_cast<host::Micros>(milliseconds) * 1000, false);
+    host::wait_until(start + static_cast<host::Micros>(milliseconds) * 1000, host::Wake::at_deadline);
 }
 
 void end_program(std::uint8_t exit_code) {

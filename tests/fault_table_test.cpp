@@ -28,7 +28,6 @@ namespace fs = std::filesystem;
 using namespace scripted;
 using screen_text::row;
 
-constexpr Micros menu_waits = ms(7000 + 189 * 5);  // the intro's pause and the label's slide-in
 constexpr Micros step = ms(3000);                 // between keys: longer than any slide pair
 constexpr uid_t nobody = 65534;
 
@@ -188,7 +187,7 @@ TEST_F(FaultTable, ACatalogDeletedBeforeAnEntryOrBeforeShutdownEndsTheRunWith2) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         scripted::reset();
-        Micros t = menu_waits;
+        Micros t = menu_ready;
         for (int i = 0; i < c.keys_before; ++i) key(t += step, enter);
         action(t + step / 2, [] { fs::remove("Zud4.Dat"); });
         key(t += step, c.last_key);
@@ -207,8 +206,8 @@ TEST_F(FaultTable, ACatalogWhoseDirectoryTurnedReadOnlyIsNotDeletedAndTheRunEnds
     ASSERT_EQ(::chown(home.c_str(), nobody, nobody), 0);
     ASSERT_EQ(::chown((home / "Zud-04.Exe").c_str(), nobody, nobody), 0);
     child::open_to_everyone(directory.string());
-    action(menu_waits + step / 2, [] { ::chmod(".", 0555); });
-    key(menu_waits + step, esc);
+    action(menu_ready + step / 2, [] { ::chmod(".", 0555); });
+    key(menu_ready + step, esc);
     const RunReport report = run_in_child([] {
         if (::chdir("home") != 0) ::_exit(251);
         child::become_unprivileged();
@@ -222,7 +221,7 @@ TEST_F(FaultTable, ACatalogWhoseDirectoryTurnedReadOnlyIsNotDeletedAndTheRunEnds
 
 // Enter on the first item and on the first entry, then Esc out of viewer, list and main menu.
 void open_intro_entry_and_leave() {
-    Micros t = menu_waits;
+    Micros t = menu_ready;
     key(t += step, enter);
     key(t += step, enter);
     for (int i = 0; i < 3; ++i) key(t += step, esc);

@@ -135,7 +135,7 @@ TEST_F(MainMenuTest, AMismatchedSlideOutStillEmptiesTheTrack) {
 
 TEST_F(MainMenuTest, UnacceptedKeysChangeNothing) {
     for (const char k : std::string_view(" \t5phx")) key(0, static_cast<std::uint8_t>(k));
-    extended_key(0, 71);  // Home means nothing here: a 0, then 71
+    extended_key(0, home);  // Home means nothing here: a 0, then 71
     key(ms(10), esc);
     choice = menus::run_main_menu();
     EXPECT_EQ(choice.item, 1);

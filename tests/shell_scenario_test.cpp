@@ -15,7 +15,6 @@ namespace {
 using namespace scripted;
 using screen_text::row;
 
-constexpr Micros menu_ready = ms(7000 + 189 * 5);  // the intro pause, then the label's slide-in
 
 bool shows(const screen::ScreenImage& grid, const screen::ScreenImage& picture, int from_row, int to_row) {
     for (int r = from_row; r <= to_row; ++r) {
@@ -29,7 +28,7 @@ using ShellScenario = ProgramFixture;
 TEST_F(ShellScenario, EscOnTheFirstMenuShowsTheClosingPictureAndEndsWithZero) {
     extended_key(ms(0), esc);  // typed before the program started: it waits through the pause
     EXPECT_EQ(run_program(), 0);
-    EXPECT_EQ(now(), menu_ready);  // read at once by the first menu
+    EXPECT_EQ(now(), ms(7000 + 189 * 5));  // read at once by the first menu
 
     const Frame& last = frames().back();
     EXPECT_EQ(last.grid, content::closing_screen());

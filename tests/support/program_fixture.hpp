@@ -6,6 +6,13 @@
 #include <filesystem>
 #include <string>
 
+#include "console/scripted/scripted_host.hpp"
+
+// When a whole run's main menu first waits for a key: the intro's seven-second pause, then the
+// opening label's slide-in of 189 five-millisecond steps. For scheduling keys; assertions on the
+// clock write their values out.
+inline constexpr scripted::Micros menu_ready = scripted::ms(7000 + 189 * 5);
+
 class ProgramFixture : public ::testing::Test {
 protected:
     void SetUp() override;
