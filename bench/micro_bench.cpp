@@ -20,6 +20,7 @@
 #include "content/content.hpp"
 #include "shell/shell.hpp"
 #include "console/scripted/scripted_host.hpp"
+#include "tools/scratch/scratch.hpp"
 
 namespace {
 
@@ -125,19 +126,14 @@ BENCHMARK(BM_WriteReal);
 // The catalog file as the extraction leaves it, in a directory of its own.
 struct CatalogDirectory {
     CatalogDirectory() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zud-micro-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
         std::ifstream in(std::string(ZUD_GENERATED_DIR) + "/tail.bin", std::ios::binary);
         const std::string tail((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::ofstream(path / "Zud4.Dat", std::ios::binary) << tail.substr(tail.size() - catalog::tail_length);
+        std::ofstream(directory.path() / "Zud4.Dat", std::ios::binary) << tail.substr(tail.size() - catalog::tail_length);
         previous = std::filesystem::current_path();
-        std::filesystem::current_path(path);
+        std::filesystem::current_path(directory.path());
     }
-    ~CatalogDirectory() {
-        std::filesystem::current_path(previous);
-        std::filesystem::remove_all(path);
-    }
-    std::filesystem::path path;
+    ~CatalogDirectory() { std::filesystem::current_path(previous); }
+    scratch::Directory directory{"zud-micro"};
     std::filesystem::path previous;
 };
 

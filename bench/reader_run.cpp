@@ -5,7 +5,7 @@
 
 #include "bench/figures.hpp"
 #include "bench/terminal_keys.hpp"
-#include "bench/temp_directory.hpp"
+#include "tools/scratch/scratch.hpp"
 #include "content/content.hpp"
 #include "content/sections.hpp"
 
@@ -63,10 +63,10 @@ KeyAnswers& answers_for(RunFigures& figures, const std::string& name) {
 
 RunFigures measure_reader(const std::string& executable, int menu_downs, Micros idle_span) {
     RunFigures figures;
-    TempDirectory directory;
-    std::filesystem::copy_file(executable, directory.path / "Zud-04.Exe");
+    const scratch::Directory directory("zud-bench");
+    std::filesystem::copy_file(executable, directory.path() / "Zud-04.Exe");
     PtyRun run;
-    start(run, Launch{directory.path, {"./Zud-04.Exe"}});
+    start(run, Launch{directory.path(), {"./Zud-04.Exe"}});
     const auto trouble = [&](const std::string& what) { figures.troubles.push_back(what); };
     const auto key = [&](Key k) { return key_bytes(k, application_cursor_keys(run)); };
 

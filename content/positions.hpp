@@ -33,6 +33,11 @@ inline constexpr unsigned colon_colour = 0x01;
 inline constexpr At corner_mark{73, 9};
 inline constexpr std::string_view corner_text = "|____|";  // columns 73-78
 inline constexpr unsigned corner_colour = 0x07;
+// Whether a column of the window's first row shows a mark of the frame, not the article.
+constexpr bool keeps_mark(int column) {
+    return column == colon_mark.column ||
+           (column >= corner_mark.column && column < corner_mark.column + static_cast<int>(corner_text.size()));
+}
 }  // namespace viewer
 
 // The main menu's track on row 18: "[" in column 12, "]" in column 69, blank between. Letters

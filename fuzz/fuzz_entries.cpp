@@ -20,6 +20,7 @@
 #include "content/sections.hpp"
 #include "files/files.hpp"
 #include "shell/shell.hpp"
+#include "tests/support/runtime_error.hpp"
 
 namespace fuzz_entry {
 namespace {
@@ -147,17 +148,6 @@ std::string shown(std::string_view text) {
     return out + "\"";
 }
 
-// "Runtime error NNN at SSSS:OOOO." CR LF, the location in upper-case hexadecimal digits.
-bool is_runtime_error_message(std::string_view output, std::uint8_t number) {
-    std::array<char, 18> start{};
-    std::snprintf(start.data(), start.size(), "Runtime error %03u", number);
-    constexpr std::string_view upper_hex = "0123456789ABCDEF";
-    const auto hex4 = [&](std::size_t at) {
-        return output.substr(at, 4).size() == 4 && output.substr(at, 4).find_first_not_of(upper_hex) == std::string_view::npos;
-    };
-    return output.size() == 33 && output.starts_with(start.data()) && output.substr(17, 4) == " at " && hex4(21) &&
-           output[25] == ':' && hex4(26) && output.substr(30) == ".\r\n";
-}
 
 // ---- the readers' rules, on the text model ------------------------------------------------------
 

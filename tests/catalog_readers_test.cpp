@@ -8,6 +8,7 @@
 #include "catalog/catalog.hpp"
 #include "console/console.hpp"
 #include "tests/support/catalog_fixture.hpp"
+#include "tests/support/runtime_error.hpp"
 #include "console/scripted/scripted_host.hpp"
 
 namespace {
@@ -233,12 +234,12 @@ TEST_F(ReaderTest, AMissingCatalogEndsTheRunWith2AtTheFirstRead) {
     fill_slots("kept", "kept");
     EXPECT_EQ(run_list(), 2);
     EXPECT_EQ(reader().list_titles[1], "kept");
-    EXPECT_EQ(scripted::standard_output().substr(0, 21), "Runtime error 002 at ");
+    EXPECT_TRUE(is_runtime_error_message(scripted::standard_output(), 2)) << scripted::standard_output();
 
     console::reset_state();
     scripted::reset();
     EXPECT_EQ(run_entry(), 2);
-    EXPECT_EQ(scripted::standard_output().substr(0, 21), "Runtime error 002 at ");
+    EXPECT_TRUE(is_runtime_error_message(scripted::standard_output(), 2)) << scripted::standard_output();
 }
 
 }  // namespace

@@ -4,16 +4,21 @@
 
 #include "console/console.hpp"
 #include "content/content.hpp"
+#include "content/positions.hpp"
 #include "menus/label_slides.hpp"
 #include "menus/menus.hpp"
 #include "shell/shell.hpp"
 #include "console/scripted/scripted_host.hpp"
+#include "tests/support/runtime_error.hpp"
 #include "tests/support/screen_text.hpp"
 
 namespace {
 
 using namespace scripted;
 using screen_text::row;
+using positions::menu::track_first;
+using positions::menu::track_last;
+using positions::menu::track_row;
 
 constexpr Micros slide_in_right = ms(189 * 5);
 constexpr Micros slide_out_right = ms(196 * 5);
@@ -28,11 +33,11 @@ protected:
         console::start();
         console::put_screen(content::menu_screen());
     }
-    static std::string track() { return row(console::grid(), 18, 13, 68); }
-    static std::string label_at(int column) { return row(console::grid(), 18, column, column + 6); }
+    static std::string track() { return row(console::grid(), track_row, track_first, track_last); }
+    static std::string label_at(int column) { return row(console::grid(), track_row, column, column + 6); }
     static bool track_blank_but(const screen::ScreenImage& grid, int column) {
-        for (int c = 13; c <= 68; ++c) {
-            if (c != column && screen_text::char_at(grid, c, 18) != ' ') return false;
+        for (int c = track_first; c <= track_last; ++c) {
+            if (c != column && screen_text::char_at(grid, c, track_row) != ' ') return false;
         }
         return true;
     }
@@ -174,7 +179,7 @@ TEST_F(MainMenuTest, APendingFileErrorEndsTheRunAtTheFirstLetter) {
         EXPECT_EQ(exit.code, 103);
     }
     EXPECT_EQ(now(), 0U);  // before any pause or key
-    EXPECT_EQ(std::string(standard_output()).substr(0, 18), "Runtime error 103 ");
+    EXPECT_TRUE(is_runtime_error_message(standard_output(), 103)) << standard_output();
 }
 
 TEST(LabelParts, SplitAndParts) {

@@ -18,6 +18,7 @@
 
 #include "console/console.hpp"
 #include "content/content.hpp"
+#include "content/positions.hpp"
 #include "content/sections.hpp"
 #include "shell/navigation.hpp"
 #include "shell/shell.hpp"
@@ -158,8 +159,11 @@ void require(bool holds, const Rule& rule) {
 void check_track_at_rest(const screen::ScreenImage& grid) {
     static constexpr std::array<std::string_view, 7> labels = {" intr0 ", "art1cls", "1ntrvws", "rev1ews",
                                                                  "artw0rk", "  bbs  ", "  x1t  "};
-    const std::string track = row(grid, 18, 13, 68);
-    for (const std::size_t at : {std::size_t{37 - 13}, std::size_t{38 - 13}}) {
+    namespace menu = positions::menu;
+    const std::string track = row(grid, menu::track_row, menu::track_first, menu::track_last);
+    // From the left a label rests from column 37, from the right one column further.
+    for (const int first : {menu::rest_before + 1, menu::rest_before + 2}) {
+        const auto at = static_cast<std::size_t>(first - menu::track_first);
         for (const std::string_view label : labels) {
             if (track.compare(at, label.size(), label) != 0) continue;
             std::string rest = track;
@@ -209,7 +213,7 @@ void check_viewer(const screen::ScreenImage& grid) {
         if (line >= unit.lines) break;
         const std::uint8_t* stored = unit.bytes + static_cast<std::size_t>(line) * content::line_bytes;
         for (int c = 1; c <= screen::columns; ++c) {
-            if (i == 0 && (c == 4 || (c >= 73 && c <= 78))) continue;
+            if (i == 0 && positions::viewer::keeps_mark(c)) continue;
             const std::size_t at = screen::cell_offset(c, 9 + i);
             require(grid[at] == stored[(c - 1) * 2] && grid[at + 1] == stored[(c - 1) * 2 + 1], [&] {
                 return "window row " + std::to_string(9 + i) + " is not article line " + std::to_string(top + i);

@@ -7,6 +7,7 @@
 
 #include "console/console.hpp"
 #include "content/content.hpp"
+#include "content/positions.hpp"
 #include "shell/navigation.hpp"
 #include "shell/shell.hpp"
 #include "console/scripted/scripted_host.hpp"
@@ -62,7 +63,7 @@ protected:
         const content::ArticleUnit u = content::unit(unit);
         for (int r = 0; r < 16; ++r) {
             for (int c = 1; c <= 80; ++c) {
-                if (r == 0 && (c == 4 || (c >= 73 && c <= 78))) continue;
+                if (r == 0 && positions::viewer::keeps_mark(c)) continue;
                 const std::size_t at = screen::cell_offset(c, 9 + r);
                 const std::size_t stored = static_cast<std::size_t>(first + r) * 160 + static_cast<std::size_t>(c - 1) * 2;
                 if (console::grid()[at] != u.bytes[stored] || console::grid()[at + 1] != u.bytes[stored + 1]) return false;
