@@ -23,7 +23,9 @@ $(BUILD)/Makefile:
 $(ASAN_BUILD)/Makefile:
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZUD_SANITIZE=ON
 
-run: all
+# The reader alone: neither the tests nor the picture renderer are built first.
+run: deps $(BUILD)/Makefile
+	cmake --build $(BUILD) -j $(JOBS) --target zud04
 	cd $(BUILD) && ./Zud-04.Exe
 
 test: test-plain test-asan

@@ -22,7 +22,7 @@ inline constexpr int field_dots_column = 17;
 inline constexpr int field_dots = 26;
 inline constexpr At percentage{54, 6};  // three cells, then the picture's "%"
 inline constexpr At percent_sign{57, 6};
-inline constexpr At last_line{53, 7};  // three digits after the picture's "[" in column 52
+inline constexpr At last_line{53, 7};   // three digits after the picture's "[" in column 52
 inline constexpr At line_count{57, 7};  // three digits after the picture's "/" in column 56
 inline constexpr At line_numbers_open{52, 7};
 inline constexpr std::string_view line_numbers_frame = "[   /   ]";  // columns 52-60

@@ -1,6 +1,8 @@
 // host.hpp for Zud-04.Exe: the grid on the controlling terminal, keys from it, pauses on the
 // monotonic clock. The console does the rest; this file only presents, decodes, sleeps and keeps
 // the terminal in order.
+#include "console/host.hpp"
+
 #include <poll.h>
 #include <sys/prctl.h>
 #include <termios.h>
@@ -12,7 +14,6 @@
 #include <cerrno>
 #include <ctime>
 
-#include "console/host.hpp"
 #include "console/terminal/frame_encoder.hpp"
 #include "console/terminal/key_decoder.hpp"
 #include "console/terminal/pause_pacing.hpp"
