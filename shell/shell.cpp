@@ -77,7 +77,7 @@ void run_program() {
         console::clear_screen_memory();
         console::put_screen(content::list_screen());
         nav.list_selection = 1;
-        if (nav.menu_item < 1 || nav.menu_item > content::sections.size()) break;  // the exit item
+        if (nav.menu_item == content::exit_item || nav.menu_item < 1 || nav.menu_item > content::sections.size()) break;
         visit_section(content::sections[nav.menu_item - 1U]);
         console::flush_keys();
     }
