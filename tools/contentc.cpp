@@ -302,15 +302,14 @@ Bytes compile_picture(const std::string& dir, const Picture& picture) {
 // window's first row after every copy. A gallery piece opens with its first row there, so that
 // row must leave those cells blank on black, or the marks punch holes in the picture.
 constexpr std::string_view gallery_key = "asc11";
-constexpr std::array<int, 7> mark_columns = {4, 73, 74, 75, 76, 77, 78};
 
 void check_gallery_first_row(const content::ArticleTableRow& row, const Bytes& unit_bytes,
                              const std::vector<std::string>& row_where) {
     if (row.key != gallery_key || row.first_line >= row_where.size()) return;
     const auto first = unit_bytes.begin() + static_cast<std::ptrdiff_t>(row.first_line * 160U);
     const Bytes cells(first, first + 160);
-    for (const int column : mark_columns) {
-        if (!blank_at(cells, column, 1)) {
+    for (int column = 1; column <= row_cells; ++column) {
+        if (positions::viewer::keeps_mark(column) && !blank_at(cells, column, 1)) {
             fault(row_where[row.first_line], std::string(row.key) + " " + std::to_string(row.entry) +
                                                  ": column " + std::to_string(column) +
                                                  " of the first row lies under the viewer's marks; "
