@@ -15,6 +15,7 @@
 
 #include "catalog_tail.hpp"
 #include "content/content.hpp"
+#include "content/positions.hpp"
 #include "tests/support/catalog_fixture.hpp"
 #include "tests/support/child_process.hpp"
 #include "tests/support/runtime_error.hpp"
@@ -25,6 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace scripted;
+using screen_text::list_row;
 using screen_text::row;
 
 constexpr Micros step = ms(3000);                 // between keys: longer than any slide pair
@@ -71,7 +73,7 @@ std::string picture_name(const screen::ScreenImage& grid) {
     if (grid == content::list_screen()) return "list, no rows";
     bool list = true;
     for (int r = 1; r <= 15; ++r) list &= row(grid, r) == row(content::list_screen(), r);
-    if (list) return "list, row 18 " + row(grid, 18, 27, 53);
+    if (list) return "list, row 18 " + list_row(grid, positions::list::selected_row);
     return "other";
 }
 
@@ -257,8 +259,8 @@ Seen seen_on_the_way() {
     Seen seen;
     for (const Frame& frame : frames()) {
         if (seen.list_row_18.empty() && picture_name(frame.grid).starts_with("list, row 18")) {
-            seen.list_row_18 = row(frame.grid, 18, 27, 53);
-            seen.list_row_19 = row(frame.grid, 19, 27, 53);
+            seen.list_row_18 = list_row(frame.grid, positions::list::selected_row);
+            seen.list_row_19 = list_row(frame.grid, positions::list::selected_row + 1);
         }
         if (seen.viewer_title.empty() && row(frame.grid, 1) == row(content::viewer_screen(), 1)) {
             seen.viewer_title = row(frame.grid, 7, 18, 47);

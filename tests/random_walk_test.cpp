@@ -186,8 +186,9 @@ void check_list(const screen::ScreenImage& grid) {
     });
     std::array<char, 8> number{};  // room for any byte: the rule above is what keeps it two digits
     std::snprintf(number.data(), number.size(), "%02d", nav.list_selection);
-    require(row(grid, 18, 30, 31) == number.data(),
-            [&] { return "row 18 shows entry " + row(grid, 18, 30, 31) + ", not the selection"; });
+    namespace list = positions::list;
+    const std::string shown = row(grid, list::selected_row, list::number_column, list::number_column + 1);
+    require(shown == number.data(), [&] { return "row 18 shows entry " + shown + ", not the selection"; });
 }
 
 void check_viewer(const screen::ScreenImage& grid) {

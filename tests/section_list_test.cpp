@@ -6,6 +6,7 @@
 
 #include "console/console.hpp"
 #include "content/content.hpp"
+#include "content/positions.hpp"
 #include "menus/menus.hpp"
 #include "menus/section_list_rows.hpp"
 #include "shell/shell.hpp"
@@ -47,7 +48,7 @@ protected:
         }
     }
     void run_list() { choice = menus::run_section_list(titles, descriptions, entry_count, list_selection); }
-    static std::string entry(int row_number) { return row(console::grid(), row_number, 27, 53); }
+    static std::string entry(int row_number) { return screen_text::list_row(console::grid(), row_number); }
     static std::string row_for(int n, const std::string& title) {
         const std::string number = (n < 10 ? "0" : "") + std::to_string(n);
         return ".,(" + number + " " + dots(18 - title.size()) + title + "),.";
@@ -80,7 +81,8 @@ TEST_F(SectionListTest, RowsAroundTheSelection) {
         for (int r = 0; r < 5; ++r) {
             const int n = c.rows[r];
             const std::string want = n == 0 ? blanks : row_for(n, "title " + std::to_string(n));
-            EXPECT_EQ(entry(16 + r), want) << "count " << c.count << " selection " << c.selection << " row " << 16 + r;
+            EXPECT_EQ(entry(positions::list::first_row + r), want)
+                << "count " << c.count << " selection " << c.selection << " row " << positions::list::first_row + r;
         }
         const int s = c.selection == 0 ? 1 : c.selection;
         const std::string description = "about " + std::to_string(s);
