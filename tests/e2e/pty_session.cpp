@@ -392,6 +392,7 @@ int PtySession::wait_exit(milliseconds timeout) {
             exit_code = pty::exit_code(status);
         }
     }
+    exit_seen = std::chrono::steady_clock::now();
     pump(milliseconds(0));  // what it wrote last
     // tmux, screen and the xterm.js helper may still be taking that in: until their picture has
     // stood still for a while.

@@ -63,7 +63,10 @@ public:
     // Shows the program's output for `how_long`.
     void show_for(milliseconds how_long);
     // Waits for the program to end: its exit code, 128 + the signal that killed it, or -1 on timeout.
+    // In tmux, screen and xterm.js it then waits for the emulator's picture to settle.
     int wait_exit(milliseconds timeout);
+    // When wait_exit saw the program ended.
+    [[nodiscard]] std::chrono::steady_clock::time_point exit_seen_at() const { return exit_seen; }
     void resize(int columns, int rows);
     void signal(int signal_number);
     // Closes the terminal's master side, as a closed window or a dropped line does.
@@ -115,6 +118,7 @@ private:
     pid_t child = -1;    // what the test started: the program, or GNU screen
     pid_t program = -1;  // the reader itself
     int exit_code = -1;
+    std::chrono::steady_clock::time_point exit_seen{};
     termios before{};
     vterm::Emulator emulator;
     std::string modes_at_start;

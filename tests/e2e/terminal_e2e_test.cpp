@@ -405,7 +405,7 @@ void sigterm_in_the_intro_pause(const Terminal& t) {
     run.session.signal(SIGTERM);
     const auto sent = Clock::now();
     EXPECT_EQ(run.session.wait_exit(10s), 128 + SIGTERM);
-    EXPECT_LT(Clock::now() - sent, 1000ms);
+    EXPECT_LT(run.session.exit_seen_at() - sent, 1000ms);
     EXPECT_EQ(run.seen().first_mismatch(run.expected.intro.grid, t.palette), "") << run.where();
     expect_given_back(run);
 }
@@ -424,7 +424,7 @@ void sigterm_while_the_terminal_takes_nothing(const Terminal& t) {
     run.session.signal(SIGTERM);
     const auto sent = Clock::now();
     EXPECT_EQ(run.session.wait_exit(10s), 128 + SIGTERM);
-    EXPECT_LT(Clock::now() - sent, 1000ms);
+    EXPECT_LT(run.session.exit_seen_at() - sent, 1000ms);
     EXPECT_TRUE(e2e::same_modes(run.session.modes_now(), run.session.modes_before()));
 }
 
@@ -449,7 +449,7 @@ void terminal_gone_during_a_slide(const Terminal& t) {
     run.session.close_terminal();
     const auto closed = Clock::now();
     EXPECT_EQ(run.session.wait_exit(10s), 129);
-    EXPECT_LT(Clock::now() - closed, 1000ms);
+    EXPECT_LT(run.session.exit_seen_at() - closed, 1000ms);
 }
 
 // A signal that ends any program (here SIGQUIT from outside) still finds the terminal mended.
