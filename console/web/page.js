@@ -314,6 +314,8 @@
       this.ended = true;
       this.exitCode = code;
       this.keys = [];
+      // The image laid down for the run goes with it; the catalog file is the program's own affair.
+      this.module.FS.unlink(ZUD_EXECUTABLE_NAME);
       let text = 'The magazine has ended.';
       if (code === 255) text = 'The magazine was stopped with Ctrl+Break.';
       else if (code !== 0) text = `The magazine ended with ${this.output.trim() || `exit code ${code}.`}`;
@@ -365,7 +367,7 @@
     output: () => run.output,
     queuedKeys: () => run.keys.length,
     firstPictureAt: () => firstPictureAt,
-    files: () => run.module.FS.readdir('.').filter((name) => name !== '.' && name !== '..'),
+    files: () => run.module.FS.readdir('.').filter((name) => run.module.FS.isFile(run.module.FS.stat(name).mode)),
     removeFile: (name) => run.module.FS.unlink(name),
     holdVisiblePhases() {
       screen.phasesHeld = true;

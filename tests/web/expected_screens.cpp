@@ -43,7 +43,7 @@ e2e::Step step_of(std::string_view word) {
     for (const Named& n : named) {
         if (word == n.name) return n.step;
     }
-    if (word.size() == 1 && word[0] > ' ' && word[0] < 127) return e2e::key(static_cast<std::uint8_t>(word[0]));
+    if (word.size() == 1 && word[0] >= ' ' && word[0] < 127) return e2e::key(static_cast<std::uint8_t>(word[0]));
     throw std::invalid_argument("unknown step: " + std::string(word));
 }
 
