@@ -293,7 +293,9 @@
             const late = performance.now() - asked;
             // A wake-up held up by other work says nothing about the timers.
             if (late < 8) pacing.meanLateness += (Math.max(0, late) - pacing.meanLateness) / 8;
-            step();
+            // Carried on from a message, not from the timer: a timer set from a timer's callback
+            // counts as nested, and the browser holds the fifth nested one to at least 4 ms.
+            yieldThen(step);
           }, left - margin);
         };
         step();
@@ -304,6 +306,7 @@
       if (this.retired) return;
       if (firstPictureAt === null) firstPictureAt = performance.now();
       present(grid, column, row, shape);
+      lastPresentAt = performance.now();
       if (this.trace !== null) this.trace.push(['present', performance.now()]);
     }
     bell() {}
@@ -327,6 +330,7 @@
 
   let run = new Run();
   let firstPictureAt = null;
+  let lastPresentAt = null;
   let compiled = null;  // the program compiled once, instantiated afresh for each run
 
   function executableImage() {
@@ -367,6 +371,7 @@
     output: () => run.output,
     queuedKeys: () => run.keys.length,
     firstPictureAt: () => firstPictureAt,
+    lastPresentAt: () => lastPresentAt,
     files: () => run.module.FS.readdir('.').filter((name) => run.module.FS.isFile(run.module.FS.stat(name).mode)),
     removeFile: (name) => run.module.FS.unlink(name),
     holdVisiblePhases() {

@@ -81,13 +81,19 @@ export async function openPage(browser) {
       if (exceptionDetails) throw new Error(`${expression}: ${exceptionDetails.exception?.description ?? exceptionDetails.text}`);
       return result.value;
     },
+    // Looked for inside the page, on its own timer: a round trip per look would load the very
+    // thread whose pace the benchmark measures.
     async waitFor(expression, timeoutMs = 20000) {
-      const until = Date.now() + timeoutMs;
-      for (;;) {
-        if (await page.evaluate(expression)) return;
-        if (Date.now() > until) throw new Error(`timed out waiting for ${expression}`);
-        await sleep(20);
-      }
+      const met = await page.evaluate(`new Promise((resolve) => {
+        const until = performance.now() + ${timeoutMs};
+        const look = () => {
+          if (${expression}) resolve(true);
+          else if (performance.now() > until) resolve(false);
+          else setTimeout(look, 25);
+        };
+        look();
+      })`);
+      if (!met) throw new Error(`timed out waiting for ${expression}`);
     },
     async press(name) {
       const event = keyEvent(name);
