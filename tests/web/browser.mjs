@@ -60,22 +60,26 @@ export async function openBrowser() {
   return { port, close };
 }
 
-// One tab with the page, loaded afresh.
-export async function openPage(browser) {
+// One tab with the page, loaded afresh from disk (or from `url`), optionally as on a touch screen.
+export async function openPage(browser, { url = pathToFileURL(PAGE).href, touch = false } = {}) {
   const target = await CDP.New({ port: browser.port, url: 'about:blank' });
   const client = await CDP({ port: browser.port, target });
   const { Page, Runtime, Emulation } = client;
   await Page.enable();
   await Runtime.enable();
-  await Emulation.setDeviceMetricsOverride({ width: 640, height: 400, deviceScaleFactor: 1, mobile: false });
+  await Emulation.setDeviceMetricsOverride({ width: 640, height: 400, deviceScaleFactor: 1, mobile: touch });
+  if (touch) await Emulation.setTouchEmulationEnabled({ enabled: true, maxTouchPoints: 5 });
+  const errors = [];
+  Runtime.exceptionThrown(({ exceptionDetails }) => errors.push(exceptionDetails.exception?.description ?? exceptionDetails.text));
   const loaded = Page.loadEventFired();
   const openedAt = Date.now();
-  await Page.navigate({ url: pathToFileURL(PAGE).href });
+  await Page.navigate({ url });
   await loaded;
 
   const page = {
     client,
     openedAt,
+    errors,  // exceptions the page's scripts threw
     async evaluate(expression) {
       const { result, exceptionDetails } = await Runtime.evaluate({ expression, returnByValue: true, awaitPromise: true });
       if (exceptionDetails) throw new Error(`${expression}: ${exceptionDetails.exception?.description ?? exceptionDetails.text}`);
@@ -110,6 +114,13 @@ export async function openPage(browser) {
       return Buffer.from(base64, 'base64');
     },
     async grid() { return Uint8Array.from(await page.evaluate('zud.grid()')); },
+    // A tap on the centre of the element `selector`.
+    async tap(selector) {
+      const [x, y] = await page.evaluate(`(() => { const r = document.querySelector('${selector}').getBoundingClientRect();
+        return [r.left + r.width / 2, r.top + r.height / 2]; })()`);
+      await client.Input.dispatchTouchEvent({ type: 'touchStart', touchPoints: [{ x, y }] });
+      await client.Input.dispatchTouchEvent({ type: 'touchEnd', touchPoints: [] });
+    },
     async close() {
       await client.close();
       await CDP.Close({ port: browser.port, id: target.id });
