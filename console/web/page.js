@@ -359,7 +359,7 @@
       printErr: (text) => console.error(text),
     });
   }
-  document.getElementById('read-again').addEventListener('click', () => { start(); canvas.focus(); });
+  document.getElementById('read-again').addEventListener('click', (event) => { event.currentTarget.blur(); start(); });
 
   // What the tests and the benchmark look at; nothing the program needs.
   window.zud = {
