@@ -126,13 +126,23 @@
     }, next - now + 0.5);
   }
 
-  function present(grid, column, row, shape) {
+  // Cells first..last hold every change since the last present (the program's side finds them).
+  // A fresh run starts on a blank screen, as the program's own copy of what is shown does.
+  function clearScreen() {
+    screen.grid.fill(0);
+    screen.blinkingCells = 0;
+    pixels.fill(palette[0]);
+    screen.dirty = { left: 0, top: 0, right: WIDTH, bottom: HEIGHT };
+    flush();
+  }
+
+  function present(grid, first, last, column, row, shape) {
     updatePhases(performance.now());
     const oldCursorCell = cursorCell();
     screen.cursor = { column, row, shape };
     const newCursorCell = cursorCell();
     const shown = screen.grid;
-    for (let cell = 0; cell < CELLS; cell++) {
+    for (let cell = first; cell <= last; cell++) {
       const at = cell * 2;
       if (shown[at] !== grid[at] || shown[at + 1] !== grid[at + 1]) {
         screen.blinkingCells += ((grid[at + 1] & 0x80) !== 0) - ((shown[at + 1] & 0x80) !== 0);
@@ -302,10 +312,10 @@
       });
     }
 
-    present(grid, column, row, shape) {
+    present(grid, first, last, column, row, shape) {
       if (this.retired) return;
       if (firstPictureAt === null) firstPictureAt = performance.now();
-      present(grid, column, row, shape);
+      present(grid, first, last, column, row, shape);
       lastPresentAt = performance.now();
       if (this.trace !== null) this.trace.push(['present', performance.now()]);
     }
@@ -345,6 +355,7 @@
     const thisRun = new Run();
     run = thisRun;
     document.getElementById('ending').classList.remove('shown');
+    clearScreen();
     fit();
     if (compiled === null) compiled = WebAssembly.compile(programBytes);
     createZud({

@@ -13,8 +13,9 @@
 namespace {
 
 // clang-format off
-EM_JS(void, page_present, (const std::uint8_t* grid, int column, int row, int shape), {
-    Module.zudRun.present(HEAPU8.subarray(grid, grid + 4000), column, row, shape);
+// Cells first..last (0-based, inclusive) hold every change since the last present.
+EM_JS(void, page_present, (const std::uint8_t* grid, int first, int last, int column, int row, int shape), {
+    Module.zudRun.present(HEAPU8.subarray(grid, grid + 4000), first, last, column, row, shape);
 });
 EM_JS(int, page_take_key, (), { return Module.zudRun.takeKey(); });
 EM_JS(int, page_take_break, (), { return Module.zudRun.takeBreak() ? 1 : 0; });
@@ -40,10 +41,21 @@ EM_ASYNC_JS(void, page_end, (int code), {
 screen::ScreenImage shown_grid{};
 screen::Cursor shown_cursor{};
 
+// The page draws only the span of cells that changed: found here, it costs the intro's two
+// thousand bar redraws next to nothing.
 void show(const screen::ScreenImage& grid, const screen::Cursor& cursor) {
+    constexpr int cells = screen::columns * screen::rows;
+    int first = 0;
+    while (first < cells && grid[2 * first] == shown_grid[2 * first] && grid[2 * first + 1] == shown_grid[2 * first + 1]) {
+        ++first;
+    }
+    int last = cells - 1;
+    while (last >= first && grid[2 * last] == shown_grid[2 * last] && grid[2 * last + 1] == shown_grid[2 * last + 1]) {
+        --last;
+    }
     shown_grid = grid;
     shown_cursor = cursor;
-    page_present(shown_grid.data(), cursor.column, cursor.row, static_cast<int>(cursor.shape));
+    page_present(shown_grid.data(), first, last, cursor.column, cursor.row, static_cast<int>(cursor.shape));
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ async function paces(browser) {
   // The pause begins with the picture of the full bar; it ends with the main menu's first picture.
   await page.waitFor('zud.firstPictureAt() !== null && performance.now() - zud.firstPictureAt() > 500');
   const pauseFrom = await page.evaluate('zud.lastPresentAt()');
+  const introDrawn = pauseFrom - await page.evaluate('zud.firstPictureAt()');
   await page.evaluate('zud.startTrace()');
   await page.waitFor('zud.waitingForKey()', 20000);
   const pauseTo = (await page.evaluate('zud.trace()')).find(([what]) => what === 'present')[1];
@@ -59,7 +60,7 @@ async function paces(browser) {
   await sleep(5000);
   const idleTaskMs = (await metric() - before) * 1000;
   await page.close();
-  return { pause: pauseTo - pauseFrom, downs, steps, idleTaskMs };
+  return { pause: pauseTo - pauseFrom, introDrawn, downs, steps, idleTaskMs };
 }
 
 async function main() {
@@ -89,6 +90,8 @@ async function main() {
       `${pace.steps.length - quickSteps.length} held up over 10 ms`, yesNo(within(median(quickSteps), 5, 0.01))],
     ['intro pause: from the picture with the full bar to the main menu\'s first', '7000 ms, within 1 %',
       `${pace.pause.toFixed(1)} ms`, yesNo(within(pace.pause, 7000, 0.01))],
+    ['intro: picture, caption and 2167 bar redraws, from the first picture to the full bar', '<= 100 ms',
+      `${pace.introDrawn.toFixed(1)} ms`, yesNo(pace.introDrawn <= 100)],
     ['page size, raw', 'under 1 MB', `${(html.length / 1024).toFixed(0)} KiB (${html.length} B)`, yesNo(html.length < 1e6)],
     ['page size, gzip -9', '', `${(gzip / 1024).toFixed(0)} KiB (${gzip} B)`, ''],
     [`opening the page to its first picture (median of ${LOADS} loads)`, 'within 300 ms',

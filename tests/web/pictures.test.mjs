@@ -86,6 +86,12 @@ test('the page draws every picture pixel for pixel as the pictures do', async (t
     assert.equal(await differenceFrom('closing'), '');
     assert.deepEqual(await page.evaluate('zud.files()'), [], 'the catalog file and the image stay behind');
   });
+  await t.test('read again: the intro and the main menu drawn afresh over the closing picture', async () => {
+    await page.evaluate(`document.getElementById('read-again').click()`);
+    await page.waitFor('!zud.ended() && zud.lastPresentAt() - zud.firstPictureAt() > 0');
+    await atRest();
+    assert.equal(await differenceFrom('main_menu'), '');
+  });
 });
 
 test('the screen fills a 640x400 window at 1x, and a larger one at the largest whole scale, centred', async () => {
