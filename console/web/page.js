@@ -25,7 +25,14 @@
   const SHAPE_STARTUP = 0;
   const SHAPE_UNDERLINE = 2;
 
-  const decode = (base64) => Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+  // A plain loop: several times quicker than Uint8Array.from with a function, on the page's
+  // critical path to its first picture.
+  const decode = (base64) => {
+    const text = atob(base64);
+    const bytes = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
+    return bytes;
+  };
   const font = decode(ZUD_FONT);
   const palette = Uint32Array.from(ZUD_PALETTE, ([r, g, b]) => ((255 << 24) | (b << 16) | (g << 8) | r) >>> 0);
   const programBytes = decode(ZUD_WASM);

@@ -31,7 +31,7 @@ target_link_libraries(zud_web PRIVATE zud_logic)
 # Asyncify lets the program's waits hand the thread back to the browser; one instance per run,
 # started by the page with the WebAssembly it embeds.
 target_link_options(zud_web PRIVATE
-  -Os -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384 -sMODULARIZE -sEXPORT_NAME=createZud -sENVIRONMENT=web
+  -Os -sASYNCIFY -sASYNCIFY_IGNORE_INDIRECT -sASYNCIFY_STACK_SIZE=16384 -sMODULARIZE -sEXPORT_NAME=createZud -sENVIRONMENT=web
   -sEXPORTED_RUNTIME_METHODS=FS -sINITIAL_MEMORY=4194304 -sTOTAL_STACK=262144 -sALLOW_MEMORY_GROWTH=0
   -sFILESYSTEM=1 -sINCOMING_MODULE_JS_API=zudRun,preRun,instantiateWasm,print,printErr)
 set_target_properties(zud_web PROPERTIES OUTPUT_NAME zud SUFFIX ".js")
