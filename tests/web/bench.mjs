@@ -53,14 +53,18 @@ async function paces(browser) {
     for (let k = 1; k < presents.length; k++) steps.push(presents[k] - presents[k - 1]);
   }
 
-  // A wait for a key: the page's main-thread work over five seconds of it.
-  const metric = async () => (await page.client.Performance.getMetrics()).metrics.find((m) => m.name === 'TaskDuration').value;
+  // A wait for a key: the script the page ran, and all its main-thread work, over five seconds of
+  // it (the latter includes answering the measurement itself).
+  const metrics = async () => Object.fromEntries((await page.client.Performance.getMetrics()).metrics.map((m) => [m.name, m.value]));
   await page.client.Performance.enable();
-  const before = await metric();
+  await sleep(1000);
+  const before = await metrics();
   await sleep(5000);
-  const idleTaskMs = (await metric() - before) * 1000;
+  const after = await metrics();
+  const idleScriptMs = (after.ScriptDuration - before.ScriptDuration) * 1000;
+  const idleTaskMs = (after.TaskDuration - before.TaskDuration) * 1000;
   await page.close();
-  return { pause: pauseTo - pauseFrom, introDrawn, downs, steps, idleTaskMs };
+  return { pause: pauseTo - pauseFrom, introDrawn, downs, steps, idleScriptMs, idleTaskMs };
 }
 
 async function main() {
@@ -97,7 +101,8 @@ async function main() {
     [`opening the page to its first picture (median of ${LOADS} loads)`, 'within 300 ms',
       `${median(first).toFixed(1)} ms; ${Math.min(...first).toFixed(1)}-${Math.max(...first).toFixed(1)}`,
       yesNo(median(first) <= 300)],
-    ['waiting 5 s for a key: the page\'s main-thread work', '0', `${pace.idleTaskMs.toFixed(1)} ms`, ''],
+    ['waiting 5 s for a key: script run, and all main-thread work', '0',
+      `${pace.idleScriptMs.toFixed(1)} ms; ${pace.idleTaskMs.toFixed(1)} ms`, yesNo(pace.idleScriptMs === 0)],
   ];
   const section = [
     BEGIN,
