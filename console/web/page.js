@@ -192,10 +192,10 @@
   window.addEventListener('resize', fit);
 
   // ---- keys: the PC's codes --------------------------------------------------------------
-  // Keys without a character: 0, then their second code.
+  // Keys without a character: 0, then their second code. F2 to F12 stay with the browser (reload,
+  // full screen, its tools): the magazine has no use for them.
   const EXTENDED = {
-    F1: 59, F2: 60, F3: 61, F4: 62, F5: 63, F6: 64, F7: 65, F8: 66, F9: 67, F10: 68, F11: 133, F12: 134,
-    Home: 71, ArrowUp: 72, PageUp: 73, ArrowLeft: 75, ArrowRight: 77, End: 79, ArrowDown: 80,
+    F1: 59, Home: 71, ArrowUp: 72, PageUp: 73, ArrowLeft: 75, ArrowRight: 77, End: 79, ArrowDown: 80,
     PageDown: 81, Insert: 82, Delete: 83,
   };
   // Keys with a control character, with the scan code the PC gives them.
