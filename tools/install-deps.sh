@@ -8,7 +8,8 @@
 #                                   tests and its measurements (make web, make test-web, make bench-web)
 set -euo pipefail
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libncurses-dev libvterm-dev
-          libpng-dev libfreetype-dev fonts-pc)
+          libpng-dev libfreetype-dev fonts-pc
+          ansilove)  # the art archives' renderer, which the tests hold the exported art against
 case "${1:-}" in
     --fuzz) packages+=(clang-16 libclang-rt-16-dev) ;;
     --bench) packages+=(libbenchmark-dev less) ;;
