@@ -1,11 +1,12 @@
 // Files of one-byte records: one host call per operation, nothing buffered.
+#include "files/files.hpp"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "files/file_errors.hpp"
-#include "files/files.hpp"
 #include "files/host_calls.hpp"
 
 namespace files {

@@ -1,4 +1,6 @@
 // Text files read line by line through a small read-ahead buffer.
+#include "files/files.hpp"
+
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
@@ -6,7 +8,6 @@
 #include <unistd.h>
 
 #include "files/file_errors.hpp"
-#include "files/files.hpp"
 #include "files/host_calls.hpp"
 #include "files/integer_text.hpp"
 #include "console/console.hpp"

@@ -14,9 +14,11 @@ using key_decoder::Decoder;
 using key_decoder::esc_timeout;
 using key_decoder::Micros;
 
-constexpr key_codes::KeyStroke up{0, 72}, down{0, 80}, left{0, 75}, right{0, 77}, home{0, 71}, end{0, 79};
-constexpr key_codes::KeyStroke page_up{0, 73}, page_down{0, 81}, f1{0, 59}, f2{0, 60}, f5{0, 63}, f10{0, 68};
-constexpr key_codes::KeyStroke insert{0, 82}, del{0, 83}, enter{13, 0}, esc{27, 0};
+constexpr key_codes::KeyStroke up{0, key_codes::up}, down{0, key_codes::down}, home{0, key_codes::home},
+    end{0, key_codes::end}, page_up{0, key_codes::page_up}, page_down{0, key_codes::page_down}, f1{0, key_codes::f1};
+constexpr key_codes::KeyStroke enter{key_codes::enter, 0}, esc{key_codes::esc, 0};
+// Keys the reader does not act on, by the PC's scan codes.
+constexpr key_codes::KeyStroke left{0, 75}, right{0, 77}, f2{0, 60}, f5{0, 63}, f10{0, 68}, insert{0, 82}, del{0, 83};
 
 std::string describe(const std::vector<key_codes::KeyStroke>& keys) {
     std::string text;
@@ -155,14 +157,14 @@ TEST(KeyDecoder, GarbageNeverHidesTheNextKey) {
 
 TEST(KeyDecoder, ALoneEscWaitsForItsTimeout) {
     Decoder d;
-    EXPECT_EQ(key_decoder::expiry_time(d), key_decoder::never);
+    EXPECT_EQ(key_decoder::expiry_time(d), host::forever);
     EXPECT_EQ(key_decoder::feed(d, 0x1b, 100).count, 0);
     EXPECT_EQ(key_decoder::expiry_time(d), 100 + esc_timeout);
     EXPECT_EQ(key_decoder::expire(d, 100 + esc_timeout - 1).count, 0);
     const key_decoder::Keys out = key_decoder::expire(d, 100 + esc_timeout);
     ASSERT_EQ(out.count, 1);
     EXPECT_EQ(describe({out.keys[0]}), describe({esc}));
-    EXPECT_EQ(key_decoder::expiry_time(d), key_decoder::never);
+    EXPECT_EQ(key_decoder::expiry_time(d), host::forever);
 }
 
 TEST(KeyDecoder, EscThenALateByteIsEscThenThatKey) {

@@ -1,6 +1,8 @@
 // host.hpp for Zud-04.Exe: the grid on the controlling terminal, keys from it, pauses on the
 // monotonic clock. The console does the rest; this file only presents, decodes, sleeps and keeps
 // the terminal in order.
+#include "console/host.hpp"
+
 #include <poll.h>
 #include <sys/prctl.h>
 #include <termios.h>
@@ -12,7 +14,6 @@
 #include <cerrno>
 #include <ctime>
 
-#include "console/host.hpp"
 #include "console/terminal/frame_encoder.hpp"
 #include "console/terminal/key_decoder.hpp"
 #include "console/terminal/pause_pacing.hpp"
@@ -219,7 +220,7 @@ void take_terminal_again() {
 // (SIGSTOP) leaves the terminal as it was, and its continue takes it again all the same.
 void handle_stop_and_continue() {
     if (signals::take_stop()) {
-        tty_device::give_back(false);
+        tty_device::give_back(tty_device::Caller::program);
         signals::stop_now();
     }
     if (signals::take_continue()) take_terminal_again();
@@ -298,7 +299,8 @@ bool take_break() {
     return from_byte || from_signal;
 }
 
-void wait_until(Micros deadline, bool wake_on_input) {
+void wait_until(Micros deadline, Wake wake) {
+    const bool wake_on_input = wake == Wake::on_input;
     for (;;) {
         if (wake_on_input && input_ready()) return;
         handle_stop_and_continue();
@@ -372,6 +374,6 @@ void write_stdout(std::string_view text) {
     }
 }
 
-void exit_process(std::uint8_t code) { tty_device::give_back_and_exit(code, false); }
+void exit_process(std::uint8_t code) { tty_device::give_back_and_exit(code, tty_device::Caller::program); }
 
 }  // namespace host
