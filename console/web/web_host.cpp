@@ -76,13 +76,14 @@ Input poll_input() {
 
 bool take_break() { return page_take_break() != 0; }
 
-void wait_until(Micros deadline, bool wake_on_input) {
+void wait_until(Micros deadline, Wake wake) {
+    const bool on_input = wake == Wake::on_input;
     // The page's timers may end a sleep a little early by the clock the program reads: the loop
     // holds the rule that a wait never ends before its deadline without a reason.
     for (;;) {
-        if (wake_on_input && page_input_ready() != 0) return;
+        if (on_input && page_input_ready() != 0) return;
         if (now() >= deadline) return;
-        page_sleep(deadline == forever ? -1.0 : static_cast<double>(deadline) / 1000.0, wake_on_input ? 1 : 0);
+        page_sleep(deadline == forever ? -1.0 : static_cast<double>(deadline) / 1000.0, on_input ? 1 : 0);
     }
 }
 
