@@ -1,14 +1,18 @@
 # Thin wrapper over CMake. `make run` starts the reader; `make test` runs every test twice:
-# once as built, once under AddressSanitizer and UndefinedBehaviorSanitizer. `make pictures`
-# renders the reader's screens into docs/pictures. `make fuzz` runs each fuzz target for
-# FUZZ_SECONDS, from the committed corpus; what it finds new stays in the build. `make bench`
-# measures the reader beside less and writes the figures to bench/results.md. `make art` writes
-# every picture and entry as .ans and .bin with a SAUCE record into build/art.
+# once as built, once under AddressSanitizer and UndefinedBehaviorSanitizer, except the
+# end-to-end runs in real terminals, which run once, in the sanitized build, where they catch
+# more; they wait on the reader's real pauses rather than use the CPU, so they run E2E_JOBS
+# side by side, more than the cores. `make pictures` renders the reader's screens into
+# docs/pictures. `make fuzz` runs each fuzz target for FUZZ_SECONDS, from the committed corpus;
+# what it finds new stays in the build. `make bench` measures the reader beside less and writes
+# the figures to bench/results.md. `make art` writes every picture and entry as .ans and .bin
+# with a SAUCE record into build/art.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 WEB_BUILD  ?= build-web
 JOBS       ?= $(shell nproc)
+E2E_JOBS   ?= 16
 FUZZ_SECONDS ?= 60
 
 .PHONY: all deps run test test-plain test-asan test-web web bench-web pictures art fuzz bench clean
@@ -33,11 +37,12 @@ run: deps $(BUILD)/Makefile
 test: test-plain test-asan test-web
 
 test-plain: all
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE e2e
 
 test-asan: deps $(ASAN_BUILD)/Makefile
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -LE e2e
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(E2E_JOBS) -L e2e
 
 # The web edition: one page, $(WEB_BUILD)/index.html, from Emscripten; the content compiler and the
 # page tool come from the native build. Debian's Emscripten runs its optimiser under Node, which

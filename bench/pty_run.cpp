@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -14,32 +13,10 @@
 #include <ctime>
 #include <stdexcept>
 
+#include "tests/pty/pty_process.hpp"
+
 namespace bench {
 namespace {
-
-[[noreturn]] void run_program(const Launch& launch, int slave) {
-    // A session of its own with the pty as controlling terminal, default signal handling.
-    ::setsid();
-    ::ioctl(slave, TIOCSCTTY, 0);
-    for (int fd = 0; fd <= 2; ++fd) ::dup2(slave, fd);
-    if (slave > 2) ::close(slave);
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGWINCH, SIGQUIT}) ::signal(s, SIG_DFL);
-    if (::chdir(launch.directory.c_str()) != 0) ::_exit(126);
-    ::setenv("TERM", launch.term.c_str(), 1);
-    ::setenv("HOME", launch.directory.c_str(), 1);  // no user's settings or history files
-    ::unsetenv("LESS");
-    ::unsetenv("LESSOPEN");
-    ::unsetenv("LESSCLOSE");
-    ::setenv("LESSHISTFILE", "-", 1);
-    std::vector<char*> argv;
-    for (const std::string& arg : launch.argv) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
-}
 
 // Reads what is there now; false when the program's side is gone.
 bool drain(PtyRun& run) {
@@ -82,22 +59,19 @@ Micros now() {
 }
 
 void start(PtyRun& run, const Launch& launch) {
-    winsize size{};
-    size.ws_col = static_cast<unsigned short>(launch.columns);
-    size.ws_row = static_cast<unsigned short>(launch.rows);
-    int slave = -1;
-    if (::openpty(&run.master, &slave, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
-    ::fcntl(run.master, F_SETFL, ::fcntl(run.master, F_GETFL) | O_NONBLOCK);
-    ::fcntl(run.master, F_SETFD, FD_CLOEXEC);
+    pty::Start start;
+    start.directory = launch.directory;
+    start.argv = launch.argv;
+    start.term = launch.term;
+    start.columns = launch.columns;
+    start.rows = launch.rows;
+    // No user's settings or history files.
+    start.environment = {"HOME=" + launch.directory.string(), "LESS", "LESSOPEN", "LESSCLOSE", "LESSHISTFILE=-"};
     run.screen = std::make_unique<vterm::Emulator>(launch.columns, launch.rows);
     run.launched = now();
-    run.pid = ::fork();
-    if (run.pid < 0) throw std::runtime_error("fork failed");
-    if (run.pid == 0) {
-        ::close(run.master);
-        run_program(launch, slave);
-    }
-    ::close(slave);
+    const pty::Process process = pty::start(start);
+    run.pid = process.pid;
+    run.master = process.master;
 }
 
 bool record_until(PtyRun& run, Micros until, const std::function<bool()>& done) {
@@ -142,7 +116,7 @@ int finish(PtyRun& run, Micros limit) {
         record_until(run, std::min(limit, now() + ms(10)));
         int status = 0;
         if (::waitpid(run.pid, &status, WNOHANG) == run.pid) {
-            run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            run.exit_code = pty::exit_code(status);
         } else if (now() >= limit) {
             ::kill(run.pid, SIGKILL);
             ::waitpid(run.pid, &status, 0);

@@ -1,7 +1,8 @@
 #pragma once
-// A program run in a pseudo-terminal the way a user's terminal runs it, with every byte it writes
-// kept together with the moment it arrived. Keys go in as the terminal sends them; a terminal
-// emulator follows the output, so the bench can tell what is on the screen.
+// A program run in a pseudo-terminal the way a user's terminal runs it (started as the end-to-end
+// tests start the reader, tests/pty), with every byte it writes kept together with the moment it
+// arrived. Keys go in as the terminal sends them; a terminal emulator follows the output, so the
+// bench can tell what is on the screen.
 #include <sys/types.h>
 
 #include <cstddef>

@@ -5,6 +5,7 @@
 //   reader_bench ZUD-04.EXE [--results FILE] [--micro FILE] [--idle SECONDS]
 //
 // --micro names the Google Benchmark output of micro_bench, to be copied into the results.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -62,6 +63,12 @@ int main(int argc, char** argv) {
     if (!notes.empty()) std::cout << "\nDid not go as planned:\n" << notes;
 
     if (!results.empty()) {
+        // What stands from "## History" on (figures of earlier runs, written by hand to compare
+        // with) or from a section another bench writes between marker lines (the web edition's)
+        // outlives the rewrite.
+        const std::string previous = file_text(results);
+        const std::size_t history_at = std::min(previous.find("\n## History"), previous.find("\n<!-- "));
+        const std::string history = history_at == std::string::npos ? "" : previous.substr(history_at);
         std::ofstream out(results);
         out << "# Benchmark figures\n\n"
             << "Written by `make bench`: the real `Zud-04.Exe` and `less -S` (on a generated 400-line text), each in\n"
@@ -80,6 +87,7 @@ int main(int argc, char** argv) {
         if (!micro.empty()) {
             out << "\n## Micro benchmarks (Google Benchmark)\n\n```\n" << file_text(micro) << "```\n";
         }
+        out << history;
         std::cerr << "written to " << results << "\n";
     }
     return 0;

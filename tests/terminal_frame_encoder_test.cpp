@@ -253,10 +253,10 @@ TEST_P(EachScrollWay, ViewerScrollsByLinesSendOnlyTheNewLines) {
         bool scrolls;
         std::size_t at_most;
     };
-    // Down, Up, three Down at once, and a whole new page, which has nothing to scroll. A line
-    // costs some 70 bytes; the scroll, the frame marks moved off and back and the cursor moves
-    // about 60 more.
-    for (const Case c : {Case{2, true, 150}, Case{1, true, 150}, Case{4, true, 300}, Case{40, false, 1400}}) {
+    // Down, Up, three Down at once, and a whole new page, which has nothing to scroll. A new line
+    // is drawn whole, its 80 cells and a few colour changes, some 85 bytes; the scroll, the frame
+    // marks moved off and back and the cursor moves about 60 more.
+    for (const Case c : {Case{2, true, 150}, Case{1, true, 150}, Case{4, true, 330}, Case{40, false, 1400}}) {
         const std::string bytes = f.frame(page(c.first_line));
         const std::string drawn = plain.frame(page(c.first_line));
         if (c.scrolls) {
@@ -289,32 +289,29 @@ TEST(FrameEncoder, ABlockMovedUpOrDownScrollsOnlyItsOwnRows) {
     }
 }
 
-TEST(FrameEncoder, ARunOfOneGlyphIsSentOnceAndRepeated) {
+// The programs people run the reader in claim terminal types they only mostly are: GNU screen
+// drops REP and erases in its own background whatever bce says, tmux repeats ASCII alone. So a
+// run of one glyph or of blanks in any colour goes out cell by cell, with no repeat and no erase,
+// wherever it starts and ends, the last column included.
+TEST(FrameEncoder, RunsOfOneGlyphOrOfBlanksAreDrawnCellByCell) {
     struct Case {
         int from;
         int to;
         std::uint8_t glyph;
+        std::uint8_t attribute;
     };
-    // Runs that end short of, on and next to the last column, where a terminal waits to wrap;
-    // and a short one, which is cheaper drawn.
-    for (const Case c : {Case{2, 40, 196}, Case{10, 78, 196}, Case{10, 79, 219}, Case{10, 80, 219}, Case{1, 80, '='},
-                         Case{30, 33, 'x'}}) {
-        for (const bool repeat : {true, false}) {
-            Fixture f(Colours::sixteen);
-            f.terminal.repeat = repeat;
-            ScreenImage g = page(1);
-            for (int column = c.from; column <= c.to; ++column) put(g, column, 3, c.glyph, 0x0E);
-            if (c.to < screen::columns) put(g, c.to + 1, 3, '#', 0x0E);  // a glyph right after it
-            put(g, 40, 4, 'y', 0x07);                                     // and on the next row
-            f.frame(page(1));
-            const std::string bytes = f.frame(g);
-            EXPECT_EQ(f.emulator.first_mismatch(g, vterm::Palette::sixteen), "") << c.from << "-" << c.to << " " << repeat;
-            const bool repeated = std::regex_search(bytes, std::regex("\x1b\\[[0-9]*b"));
-            EXPECT_EQ(repeated, repeat && c.to - c.from > 4) << c.from << "-" << c.to << " " << repeat;
-            if (repeated) {
-                EXPECT_LE(bytes.size(), 40U) << c.from << "-" << c.to;
-            }
-        }
+    for (const Case c : {Case{2, 40, 196, 0x0E}, Case{10, 79, 223, 0x0E}, Case{10, 80, 219, 0x1E}, Case{1, 80, '=', 0x07},
+                         Case{1, 80, ' ', 0x17}, Case{20, 60, 0, 0x40}, Case{5, 80, 255, 0x30}}) {
+        Fixture f(Colours::sixteen);
+        ScreenImage g = page(1);
+        for (int column = c.from; column <= c.to; ++column) put(g, column, 3, c.glyph, c.attribute);
+        if (c.to < screen::columns) put(g, c.to + 1, 3, '#', 0x0E);  // a glyph right after it
+        put(g, 40, 4, 'y', 0x07);                                     // and on the next row
+        f.frame(page(1));
+        const std::string bytes = f.frame(g);
+        EXPECT_EQ(f.emulator.first_mismatch(g, vterm::Palette::sixteen), "") << c.from << "-" << c.to;
+        EXPECT_FALSE(std::regex_search(bytes, std::regex("\x1b\\[[0-9;]*[bXKJ@P]")))
+            << c.from << "-" << c.to << ": " << bytes;
     }
 }
 
@@ -364,14 +361,12 @@ TEST(FrameEncoder, UnderlineShapeIsSetAndUndone) {
     EXPECT_NE(f.frame(g, {1, 23, CursorShape::startup}).find("\x1b[0 q"), std::string::npos);
 }
 
-TEST(FrameEncoder, WithoutScrollRegionOrErasingEverythingIsDrawn) {
+TEST(FrameEncoder, WithoutScrollRegionEverythingIsDrawn) {
     Fixture f(Colours::eight);
     f.terminal.scroll_region = false;
-    f.terminal.erase_fills = false;
     f.frame(page(1));
     const std::string bytes = f.frame(page(2));
     EXPECT_EQ(bytes.find("\x1b[9;24r"), std::string::npos);
-    EXPECT_EQ(bytes.find("\x1b[K"), std::string::npos);
     EXPECT_EQ(f.emulator.first_mismatch(page(2), vterm::Palette::eight), "");
 }
 

@@ -21,16 +21,15 @@ struct Case {
     const char* f1;          // what its F1 key sends
     const char* home;        // and its Home key
     bool scroll_lines;       // scrolls a region by SU and SD
-    bool repeat;             // repeats a glyph by REP
 };
 
 TEST(TerminfoCaps, EachTerminalsDescriptionIsRead) {
     for (const Case& c :
-         {Case{"xterm-256color", Colours::sixteen, true, "\x1b[?1h\x1b=", "\x1bOP", "\x1bOH", true, true},
-          Case{"xterm", Colours::eight, true, "\x1b[?1h\x1b=", "\x1bOP", "\x1bOH", true, true},
-          Case{"screen", Colours::eight, false, "\x1b[?1h\x1b=", "\x1bOP", "\x1b[1~", true, false},
-          Case{"linux", Colours::eight, false, "", "\x1b[[A", "\x1b[1~", false, false},
-          Case{"rxvt", Colours::eight, false, "\x1b=", "\x1b[11~", "\x1b[7~", false, false}}) {
+         {Case{"xterm-256color", Colours::sixteen, true, "\x1b[?1h\x1b=", "\x1bOP", "\x1bOH", true},
+          Case{"xterm", Colours::eight, true, "\x1b[?1h\x1b=", "\x1bOP", "\x1bOH", true},
+          Case{"screen", Colours::eight, false, "\x1b[?1h\x1b=", "\x1bOP", "\x1b[1~", true},
+          Case{"linux", Colours::eight, false, "", "\x1b[[A", "\x1b[1~", false},
+          Case{"rxvt", Colours::eight, false, "\x1b=", "\x1b[11~", "\x1b[7~", false}}) {
         const terminfo_caps::Capabilities caps = terminfo_caps::read(c.term);
         ASSERT_TRUE(caps.described) << c.term;
         EXPECT_EQ(caps.terminal.colours, c.colours) << c.term;
@@ -38,7 +37,6 @@ TEST(TerminfoCaps, EachTerminalsDescriptionIsRead) {
         EXPECT_EQ(caps.keypad_on.view(), c.keypad_on) << c.term;
         EXPECT_TRUE(caps.terminal.scroll_region) << c.term;
         EXPECT_EQ(caps.terminal.scroll_lines, c.scroll_lines) << c.term;
-        EXPECT_EQ(caps.terminal.repeat, c.repeat) << c.term;
 
         // The description's own sequences reach the decoder.
         key_decoder::Decoder decoder;
@@ -61,7 +59,6 @@ TEST(TerminfoCaps, AnUnknownTerminalGetsPlainAnsi) {
     EXPECT_EQ(caps.terminal.hide_cursor.view(), "\x1b[?25l");
     EXPECT_EQ(caps.terminal.show_cursor.view(), "\x1b[?25h");
     EXPECT_EQ(caps.clear.view(), "\x1b[H\x1b[2J");
-    EXPECT_FALSE(caps.terminal.repeat);
     EXPECT_FALSE(caps.terminal.scroll_lines);
 }
 

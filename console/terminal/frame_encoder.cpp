@@ -19,14 +19,17 @@ void put(Sequence& s, std::string_view text) {
     }
 }
 
-void put_number(Sequence& s, int n) {
-    std::array<char, 8> digits{};
-    std::size_t count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n > 0 && count < digits.size());
-    while (count > 0) put(s, std::string_view(&digits[--count], 1));
+void put_number(Sequence& s, int n) { put(s, decimal(n).view()); }
+
+// Where the bytes of a frame go: into an output, or only counted when the encoder weighs a choice.
+struct Sink {
+    Output* out = nullptr;
+    std::size_t size = 0;
+};
+
+void send(Sink& sink, std::string_view text) {
+    sink.size += text.size();
+    if (sink.out != nullptr) append(*sink.out, text);
 }
 
 // ---- glyphs ------------------------------------------------------------------------------------
@@ -192,7 +195,13 @@ Sequence cheapest_move(const Shown& shown, int column, int row) {
     return best;
 }
 
-// ---- drawing -----------------------------------------------------------------------------------
+// ---- drawing ----------------------------------------------------------------------------------
+
+// Every cell is drawn as itself. The shorter forms some terminals know are left alone, because
+// the programs people run the reader in claim a terminal type they only mostly are: a repeat of
+// the last glyph (REP) is dropped by some (GNU screen) and done for ASCII alone by others (tmux),
+// and an erase that fills with the pen's background (bce, with EL and ECH) leaves the default
+// background in GNU screen.
 
 // A cell the pen draws as it is, with no colour change.
 bool pen_fits(int pen, std::uint8_t c, std::uint8_t a) {
@@ -200,16 +209,16 @@ bool pen_fits(int pen, std::uint8_t c, std::uint8_t a) {
     return is_blank(c) ? (pen & 0xF0) == (a & 0xF0) : pen == a;
 }
 
-void draw_cell(const Terminal& terminal, Shown& shown, const ScreenImage& grid, int column, int row, Output& out) {
+void draw_cell(const Terminal& terminal, Shown& shown, const ScreenImage& grid, int column, int row, Sink& out) {
     const std::uint8_t c = char_at(grid, column, row);
     const std::uint8_t a = attribute_at(grid, column, row);
     if (!pen_fits(shown.pen, c, a)) {
         // A blank keeps the pen's foreground: only its background has to change.
         const int target = is_blank(c) && shown.pen >= 0 ? (a & 0xF0) | (shown.pen & 0x0F) : a;
-        append(out, colour_change(terminal, shown.pen, static_cast<std::uint8_t>(target)).view());
+        send(out, colour_change(terminal, shown.pen, static_cast<std::uint8_t>(target)).view());
         shown.pen = target;
     }
-    append(out, glyph_text(c));
+    send(out, glyph_text(c));
     const std::size_t at = screen::cell_offset(column, row);
     shown.grid[at] = c;
     shown.grid[at + 1] = a;
@@ -229,100 +238,24 @@ bool fill_is_cheaper(const Shown& shown, const ScreenImage& grid, int row, int t
     return cost <= cheapest_move(shown, to, row).size();
 }
 
-// The blank cells from `from` on in one background (and no blink), up to where that ends.
-int blank_run(const ScreenImage& grid, int from, int row) {
-    const std::uint8_t a = attribute_at(grid, from, row);
-    if ((a & 0x80) != 0) return 0;  // erased cells take no blink
-    int end = from;
-    while (end <= columns && is_blank(char_at(grid, end, row)) && (attribute_at(grid, end, row) & 0xF0) == (a & 0xF0)) {
-        ++end;
-    }
-    return end - from;
-}
-
-// Erases `count` cells from the cursor on (to the end of the row with `to_end`), in the
-// background of the cell at `from`; the cursor stays.
-void erase_cells(const Terminal& terminal, Shown& shown, const ScreenImage& grid, int from, int count, bool to_end,
-                 int row, Output& out) {
-    const std::uint8_t a = attribute_at(grid, from, row);
-    if (shown.pen < 0 || (shown.pen & 0xF0) != (a & 0xF0)) {
-        const int target = shown.pen >= 0 ? (a & 0x70) | (shown.pen & 0x0F) : a;
-        append(out, colour_change(terminal, shown.pen, static_cast<std::uint8_t>(target)).view());
-        shown.pen = target;
-    }
-    append(out, to_end ? Sequence("\x1b[K").view() : counted(count, 'X').view());
-    for (int column = from; column < from + count; ++column) {
-        const std::size_t at = screen::cell_offset(column, row);
-        shown.grid[at] = char_at(grid, column, row);
-        shown.grid[at + 1] = attribute_at(grid, column, row);
-    }
-}
-
-void move_for_drawing(Shown& shown, int column, int row, Output& out) {
+void move_for_drawing(Shown& shown, int column, int row, Sink& out) {
     if (shown.row != row || shown.column != column) {
-        append(out, cheapest_move(shown, column, row).view());
+        send(out, cheapest_move(shown, column, row).view());
         shown.column = column;
         shown.row = row;
     }
 }
 
-// Changed cells in columns from..to.
-int changed_between(const Shown& shown, const ScreenImage& grid, int row, int from, int to) {
-    int count = 0;
-    for (int column = from; column <= to; ++column) count += cell_changed(shown, grid, column, row) ? 1 : 0;
-    return count;
-}
-
-// After the cell at `column` was drawn: the changed cells right of it that show the same glyph in
-// the pen, up to the last of them, sent as one repeat when that is shorter. Returns the cells the
-// repeat drew.
-int repeat_glyph(Shown& shown, const ScreenImage& grid, int column, int row, Output& out) {
-    const std::uint8_t c = char_at(grid, column, row);
-    int last_changed = column;
-    for (int next = column + 1; next <= columns; ++next) {
-        const std::uint8_t n = char_at(grid, next, row);
-        const bool same_glyph = is_blank(c) ? is_blank(n) : n == c;
-        if (!same_glyph || !pen_fits(shown.pen, n, attribute_at(grid, next, row))) break;
-        if (cell_changed(shown, grid, next, row)) last_changed = next;
-    }
-    // A repeat that leaves the cursor on column 80 is taken by some emulators (libvterm) as if it
-    // had filled the row, and the next glyph would wrap: such a run stops one cell short.
-    if (last_changed == columns - 1) --last_changed;
-    const int count = last_changed - column;
-    const Sequence repeat = counted(count, 'b');
-    if (count <= 0 || repeat.size() >= static_cast<std::size_t>(count) * glyphs[c].length) return 0;
-    append(out, repeat.view());
-    for (int cell = column + 1; cell <= last_changed; ++cell) {
-        const std::size_t at = screen::cell_offset(cell, row);
-        shown.grid[at] = grid[at];
-        shown.grid[at + 1] = grid[at + 1];
-    }
-    shown.column = last_changed + 1;
-    return count;
-}
-
-void draw_row(const Terminal& terminal, Shown& shown, const ScreenImage& grid, int row, Output& out) {
+void draw_row(const Terminal& terminal, Shown& shown, const ScreenImage& grid, int row, Sink& out) {
     if (row_identical(shown, grid, row)) return;
     for (int column = 1; column <= columns; ++column) {
         if (!cell_changed(shown, grid, column, row)) continue;
-        // A run of blanks is erased rather than drawn when that is shorter: to the end of the
-        // row (three bytes), or in place with a move past it after (about ten).
-        const int run = terminal.erase_fills ? blank_run(grid, column, row) : 0;
-        const int changed = run > 0 ? changed_between(shown, grid, row, column, column + run - 1) : 0;
-        const bool to_end = column + run > columns && !terminal.wider_than_grid;
-        if ((to_end && changed > 3) || (!to_end && terminal.erase_characters && changed > 10)) {
-            move_for_drawing(shown, column, row, out);
-            erase_cells(terminal, shown, grid, column, run, to_end, row, out);
-            column += run - 1;
-            continue;
-        }
         if (fill_is_cheaper(shown, grid, row, column)) {
             while (shown.column < column) draw_cell(terminal, shown, grid, shown.column, row, out);
         } else {
             move_for_drawing(shown, column, row, out);
         }
         draw_cell(terminal, shown, grid, column, row, out);
-        if (terminal.repeat) column += repeat_glyph(shown, grid, column, row, out);
     }
     // The row now looks like the grid's; keeping its very bytes lets the next frame see at a
     // glance that nothing changed, also where only a blank's invisible foreground differed.
@@ -339,20 +272,20 @@ ShownCursor wanted_cursor(const screen::Cursor& cursor) {
     return cursor.shape == screen::CursorShape::underline ? ShownCursor::underline : ShownCursor::normal;
 }
 
-void show_cursor(const Terminal& terminal, Shown& shown, const screen::Cursor& cursor, Output& out) {
+void show_cursor(const Terminal& terminal, Shown& shown, const screen::Cursor& cursor, Sink& out) {
     const ShownCursor wanted = wanted_cursor(cursor);
     if (shown.row != cursor.row || shown.column != cursor.column) {
-        append(out, cheapest_move(shown, cursor.column, cursor.row).view());
+        send(out, cheapest_move(shown, cursor.column, cursor.row).view());
         shown.column = cursor.column;
         shown.row = cursor.row;
     }
     if (shown.cursor == wanted) return;
     if (shown.cursor == ShownCursor::hidden || shown.cursor == ShownCursor::unknown) {
-        append(out, terminal.show_cursor.view());
+        send(out, terminal.show_cursor.view());
     }
-    if (wanted == ShownCursor::underline) append(out, terminal.underline_shape.view());
+    if (wanted == ShownCursor::underline) send(out, terminal.underline_shape.view());
     if (wanted == ShownCursor::normal && shown.cursor == ShownCursor::underline) {
-        append(out, terminal.normal_shape.view());
+        send(out, terminal.normal_shape.view());
     }
     shown.cursor = wanted;
 }
@@ -366,9 +299,9 @@ struct Scroll {
     int lines = 0;
 };
 
-void apply_scroll(const Terminal& terminal, const Scroll& scroll, Shown& shown, Output& out) {
+void apply_scroll(const Terminal& terminal, const Scroll& scroll, Shown& shown, Sink& out) {
     if (terminal.wider_than_grid) {
-        append(out, "\x1b[m");  // the lines brought in stay in the terminal's own background
+        send(out, "\x1b[m");  // the lines brought in stay in the terminal's own background
         shown.pen = -1;
     }
     Sequence region;
@@ -377,15 +310,15 @@ void apply_scroll(const Terminal& terminal, const Scroll& scroll, Shown& shown, 
     put(region, ";");
     put_number(region, scroll.bottom);
     put(region, "r");
-    append(out, region.view());
+    send(out, region.view());
     const int count = scroll.lines > 0 ? scroll.lines : -scroll.lines;
     if (terminal.scroll_lines) {
-        append(out, counted(count, scroll.lines > 0 ? 'S' : 'T').view());
+        send(out, counted(count, scroll.lines > 0 ? 'S' : 'T').view());
     } else {
-        append(out, move_to(1, scroll.top).view());
-        append(out, counted(count, scroll.lines > 0 ? 'M' : 'L').view());
+        send(out, move_to(1, scroll.top).view());
+        send(out, counted(count, scroll.lines > 0 ? 'M' : 'L').view());
     }
-    append(out, "\x1b[r");  // the whole screen again; this homes the cursor
+    send(out, "\x1b[r");  // the whole screen again; this homes the cursor
     shown.column = 0;
     shown.row = 0;
 
@@ -398,17 +331,9 @@ void apply_scroll(const Terminal& terminal, const Scroll& scroll, Shown& shown, 
         }
         shown.row_known[static_cast<std::size_t>(to - 1)] = shown.row_known[static_cast<std::size_t>(from - 1)];
     };
-    // The rows the move leaves empty are blank in the pen's background where erasing fills with
-    // it; elsewhere their colour is the terminal's own, and they count as unknown.
-    const bool blank_known = terminal.erase_fills && shown.pen >= 0;
-    const auto vacate = [&](int row) {
-        shown.row_known[static_cast<std::size_t>(row - 1)] = blank_known;
-        for (int column = 1; column <= columns; ++column) {
-            const std::size_t at = screen::cell_offset(column, row);
-            shown.grid[at] = ' ';
-            shown.grid[at + 1] = static_cast<std::uint8_t>(shown.pen & 0x70);
-        }
-    };
+    // The rows the move leaves empty take the pen's background in some terminals and their own
+    // in others: they count as unknown and are drawn whole.
+    const auto vacate = [&](int row) { shown.row_known[static_cast<std::size_t>(row - 1)] = false; };
     if (scroll.lines > 0) {
         for (int row = scroll.top; row <= scroll.bottom - scroll.lines; ++row) copy_row(row, row + scroll.lines);
         for (int row = scroll.bottom - scroll.lines + 1; row <= scroll.bottom; ++row) vacate(row);
@@ -421,7 +346,7 @@ void apply_scroll(const Terminal& terminal, const Scroll& scroll, Shown& shown, 
 
 // Everything after hiding the cursor: the scroll, if any, the rows and the cursor.
 void draw_frame(const Terminal& terminal, Shown& shown, const ScreenImage& grid, const screen::Cursor& cursor,
-                const Scroll& scroll, Output& out) {
+                const Scroll& scroll, Sink& out) {
     if (scroll.lines != 0) apply_scroll(terminal, scroll, shown, out);
     for (int row = 1; row <= rows; ++row) draw_row(terminal, shown, grid, row, out);
     if (wanted_cursor(cursor) != ShownCursor::hidden) show_cursor(terminal, shown, cursor, out);
@@ -430,9 +355,7 @@ void draw_frame(const Terminal& terminal, Shown& shown, const ScreenImage& grid,
 // What the frame costs in bytes with `scroll`: drawn on a copy and counted, not sent.
 std::size_t frame_cost(const Terminal& terminal, const Shown& shown, const ScreenImage& grid,
                        const screen::Cursor& cursor, const Scroll& scroll) {
-    static Output tally;
-    tally.counting = true;
-    tally.size = 0;
+    Sink tally;
     Shown trial = shown;
     draw_frame(terminal, trial, grid, cursor, scroll, tally);
     return tally.size;
@@ -556,10 +479,6 @@ Scroll cheapest_scroll(const Terminal& terminal, const Shown& shown, const Scree
 }  // namespace
 
 void append(Output& out, std::string_view text) {
-    if (out.counting) {
-        out.size += text.size();
-        return;
-    }
     for (const char c : text) {
         if (out.size < out.bytes.size()) out.bytes[out.size++] = c;
     }
@@ -571,6 +490,18 @@ void forget(Shown& shown) {
     shown.column = 0;
     shown.row = 0;
     shown.cursor = ShownCursor::unknown;
+}
+
+ShortString<12> decimal(int n) {
+    std::array<char, 12> digits{};
+    std::size_t count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n > 0 && count < digits.size());
+    ShortString<12> text;
+    while (count > 0) text.chars[text.length++] = digits[--count];
+    return text;
 }
 
 ShortString<16> move_to(int column, int row) {
@@ -587,13 +518,14 @@ ShortString<16> move_to(int column, int row) {
 
 void encode(const Terminal& terminal, Shown& shown, const ScreenImage& grid, const screen::Cursor& cursor,
             Output& out) {
+    Sink sink{&out};
     const ShownCursor wanted = wanted_cursor(cursor);
     if (wanted == ShownCursor::hidden && shown.cursor != ShownCursor::hidden) {
-        append(out, terminal.hide_cursor.view());  // before drawing, so it does not flit about
+        send(sink, terminal.hide_cursor.view());  // before drawing, so it does not flit about
         shown.cursor = ShownCursor::hidden;
     }
     const Scroll scroll = terminal.scroll_region ? cheapest_scroll(terminal, shown, grid, cursor) : Scroll{};
-    draw_frame(terminal, shown, grid, cursor, scroll, out);
+    draw_frame(terminal, shown, grid, cursor, scroll, sink);
 }
 
 }  // namespace frame_encoder

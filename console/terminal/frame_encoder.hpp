@@ -7,8 +7,10 @@
 // standard SGR sequences; on terminals with only eight colours a bright foreground is bold.
 // When a block of rows moved by whole lines (the viewer scrolling), the terminal moves them
 // itself inside a scroll region and only the new lines are sent; of the ways to get there the one
-// with the fewest bytes is taken. A run of one glyph is sent once and repeated where the terminal
-// can repeat it.
+// with the fewest bytes is taken. Otherwise only forms that every terminal people run the reader
+// in shows alike: every changed cell drawn as itself (no repeats, no erases that rely on the
+// terminal filling with the pen's background), cursor moves as CUP, CR, LF, backspaces and the
+// four relative moves.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -30,9 +32,6 @@ struct Terminal {
     ShortString<32> normal_shape{};     // undoes underline_shape
     bool scroll_region = true;          // has a settable scroll region (DECSTBM)
     bool scroll_lines = true;           // scrolls that region wherever the cursor is (SU, SD)
-    bool erase_fills = true;            // erasing fills with the current background (bce)
-    bool erase_characters = true;       // and it can erase a run of cells in place (ECH)
-    bool repeat = true;                 // repeats the glyph just drawn (REP)
     // The window has columns right of the grid: erasing to the end of a row would colour them
     // too, and lines a scroll brings in would take the pen's background across them.
     bool wider_than_grid = false;
@@ -56,7 +55,6 @@ inline constexpr std::size_t output_capacity = 64 * 1024;
 struct Output {
     std::array<char, output_capacity> bytes{};
     std::size_t size = 0;
-    bool counting = false;  // only count what would be sent: the encoder weighs its choices so
     [[nodiscard]] std::string_view view() const { return {bytes.data(), size}; }
 };
 
@@ -72,5 +70,8 @@ void encode(const Terminal& terminal, Shown& shown, const screen::ScreenImage& g
 
 // The cursor-position sequence for a 1-based column and row.
 ShortString<16> move_to(int column, int row);
+
+// A non-negative number in decimal, as the terminal's sequences take it.
+ShortString<12> decimal(int n);
 
 }  // namespace frame_encoder

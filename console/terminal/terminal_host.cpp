@@ -133,15 +133,7 @@ void send(const frame_encoder::Output& out) {
     if (out.size > 0) tty_device::write_all(out.view());
 }
 
-void append_number(frame_encoder::Output& out, int n) {
-    std::array<char, 12> digits{};
-    std::size_t count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n > 0 && count < digits.size());
-    while (count > 0) frame_encoder::append(out, std::string_view(&digits[--count], 1));
-}
+void append_number(frame_encoder::Output& out, int n) { frame_encoder::append(out, frame_encoder::decimal(n).view()); }
 
 void show_notice(const tty_device::Size& size) {
     frame_encoder::Output& out = state.output;

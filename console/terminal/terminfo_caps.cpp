@@ -53,10 +53,7 @@ constexpr std::array<KeyCapability, max_keys> key_capabilities = {{
 Capabilities read(const char* name) {
     Capabilities caps;
     caps.terminal.colours = frame_encoder::Colours::eight;
-    caps.terminal.erase_fills = false;
-    caps.terminal.erase_characters = false;
     caps.terminal.scroll_lines = false;
-    caps.terminal.repeat = false;
     if (!terminfo_lookup::load(name)) return caps;
     caps.described = true;
 
@@ -64,11 +61,9 @@ Capabilities read(const char* name) {
     string_capability("civis", caps.terminal.hide_cursor);
     string_capability("cnorm", caps.terminal.show_cursor);
     caps.terminal.scroll_region = terminfo_lookup::string("csr") != nullptr;
-    caps.terminal.erase_fills = terminfo_lookup::flag("bce");
-    caps.terminal.erase_characters = caps.terminal.erase_fills && terminfo_lookup::string("ech") != nullptr;
-    // Scrolling the region by SU and SD, and repeating a glyph by REP, in the ECMA-48 forms only.
+    // Scrolling the region by SU and SD, in the ECMA-48 forms only. A description's bce, ech and
+    // rep go unused: the programs that claim a type do not all have them (see frame_encoder.hpp).
     caps.terminal.scroll_lines = expands_to("indn", "\x1b[2S", 2) && expands_to("rin", "\x1b[2T", 2);
-    caps.terminal.repeat = expands_to("rep", "x\x1b[2b", 'x', 3);
     // The cursor style (DECSCUSR) is an extension some descriptions carry: 3 is a blinking
     // underline, like the PC's. Where it is missing the terminal's own cursor stands in.
     if (const char* style = terminfo_lookup::string("Ss"); style != nullptr) {

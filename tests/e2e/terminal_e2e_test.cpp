@@ -1,14 +1,16 @@
 // The real Zud-04.Exe in a pseudo-terminal, read through a terminal emulator, under the terminal
-// types users run it in. Each step of a run must show exactly the grid the system itself shows
-// for the same keys (the scripted run of the same script); keys come as each terminal sends
-// them; a resize at any moment brings the picture back whole; and every way out leaves the
-// terminal as the user had it: modes, cursor key and keypad modes, a visible cursor of its own
-// shape. Each case is a test of its own, so CTest runs them side by side.
+// types users run it in: libvterm under six types, and the emulators people run it in that claim
+// a type they only mostly are (tmux, GNU screen, xterm.js). Each step of a run must show exactly
+// the grid the system itself shows for the same keys (the scripted run of the same script); keys
+// come as each terminal sends them; a resize at any moment brings the picture back whole; and
+// every way out leaves the terminal as the user had it: modes, cursor key and keypad modes, a
+// visible cursor of its own shape. Each case is a test of its own, so CTest runs them side by side.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -20,8 +22,10 @@
 namespace {
 
 using namespace std::chrono_literals;
+using e2e::EmulatorKind;
 using e2e::Expected;
 using e2e::Launch;
+using e2e::Picture;
 using e2e::milliseconds;
 using e2e::PtySession;
 using e2e::Step;
@@ -44,6 +48,7 @@ struct Terminal {
     const char* term;
     Palette palette;  // sixteen colours, or eight with bright ones in bold
     KeySequences keys;
+    EmulatorKind emulator = EmulatorKind::libvterm;
 };
 
 const Terminal xterm_256color{"xterm-256color", Palette::sixteen,
@@ -59,6 +64,35 @@ const Terminal linux_console{"linux", Palette::eight,
                              {"\x1b[A", "\x1b[B", "\x1b[1~", "\x1b[4~", "\x1b[5~", "\x1b[6~", "\x1b[[A"}};
 const Terminal rxvt{"rxvt-unicode-256color", Palette::sixteen,
                     {"\x1b[A", "\x1b[B", "\x1b[7~", "\x1b[8~", "\x1b[5~", "\x1b[6~", "\x1b[11~"}};
+
+// What tmux itself sends for each key, whatever TERM says inside it (the reader has switched the
+// cursor keys to application mode); GNU screen and xterm.js are typed into as xterm.
+constexpr KeySequences tmux_keys = {"\x1bOA", "\x1bOB", "\x1b[1~", "\x1b[4~", "\x1b[5~", "\x1b[6~", "\x1bOP"};
+
+const Terminal in_tmux[] = {{"tmux-256color", Palette::sixteen, tmux_keys, EmulatorKind::tmux},
+                            {"screen-256color", Palette::sixteen, tmux_keys, EmulatorKind::tmux},
+                            {"xterm-256color", Palette::sixteen, tmux_keys, EmulatorKind::tmux},
+                            {"xterm", Palette::eight, tmux_keys, EmulatorKind::tmux}};
+const Terminal in_screen[] = {{"screen", Palette::eight, xterm_256color.keys, EmulatorKind::screen},
+                              {"xterm-256color", Palette::sixteen, xterm_256color.keys, EmulatorKind::screen}};
+const Terminal in_xterm_js{"xterm-256color", Palette::sixteen, xterm_256color.keys, EmulatorKind::xterm_js};
+
+std::string describe(const Step& step) {
+    if (step.ctrl_break) return "Ctrl+Break";
+    switch (step.code != 0 ? 0 : step.second) {
+        case keys::up: return "Up";
+        case keys::down: return "Down";
+        case keys::home: return "Home";
+        case keys::end: return "End";
+        case keys::page_up: return "PgUp";
+        case keys::page_down: return "PgDn";
+        case keys::f1: return "F1";
+        default: break;
+    }
+    if (step.code == keys::enter) return "Enter";
+    if (step.code == keys::esc) return "Esc";
+    return "key " + std::to_string(step.code);
+}
 
 std::string bytes_for(const Terminal& t, const Step& step) {
     if (step.ctrl_break) return "\x03";
@@ -77,14 +111,14 @@ std::string bytes_for(const Terminal& t, const Step& step) {
 
 // Empty when the terminal shows `frame`: every cell of the grid, and the cursor hidden or visible
 // at its place.
-std::string difference(vterm::Emulator& screen, const scripted::Frame& frame, Palette palette) {
+std::string difference(const Picture& screen, const scripted::Frame& frame, Palette palette) {
     const std::string cells = screen.first_mismatch(frame.grid, palette);
     if (!cells.empty()) return cells;
     const bool visible = frame.cursor.shape != screen::CursorShape::hidden && frame.cursor.row <= screen::rows;
-    if (screen.cursor_visible() != visible) return visible ? "the cursor is hidden" : "the cursor shows";
-    if (visible && (screen.cursor_column() != frame.cursor.column || screen.cursor_row() != frame.cursor.row)) {
-        return "the cursor is at column " + std::to_string(screen.cursor_column()) + " row " +
-               std::to_string(screen.cursor_row());
+    if (screen.cursor_visible != visible) return visible ? "the cursor is hidden" : "the cursor shows";
+    if (visible && (screen.cursor_column != frame.cursor.column || screen.cursor_row != frame.cursor.row)) {
+        return "the cursor is at column " + std::to_string(screen.cursor_column) + " row " +
+               std::to_string(screen.cursor_row);
     }
     return {};
 }
@@ -107,16 +141,65 @@ public:
         return shows(expected.waiting.at(i), timeout, true);
     }
 
+    // Waits until the terminal shows `frame` (and, in GNU screen, its hardcopy has the frame's text).
+    // On failure it tells the emulator, TERM and the first differing cell of the picture that came
+    // closest, which is the one to look at when the program moved on meanwhile.
     ::testing::AssertionResult shows(const scripted::Frame& frame, milliseconds timeout, bool then_waiting) {
-        const auto done = [&] {
-            return difference(session.screen(), frame, terminal.palette).empty() &&
+        int closest_count = screen::columns * screen::rows + 1;
+        std::string closest;
+        const auto there = [&] {
+            const Picture now = seen();
+            const std::string why = difference(now, frame, terminal.palette);
+            const int count = now.mismatched_cells(frame.grid, terminal.palette);
+            if (!why.empty() && count < closest_count) {
+                closest_count = count;
+                closest = why + " (" + std::to_string(count) + " cells differ)\n" + now.text();
+            }
+            return why.empty() && session.hardcopy_mismatch(frame.grid).empty() &&
                    (!then_waiting || session.waiting_for_key());
         };
-        if (session.wait_for(done, timeout)) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << difference(session.screen(), frame, terminal.palette)
+        if (wait_timed(there, timeout)) return ::testing::AssertionSuccess();
+        const Picture now = seen();
+        std::string why = difference(now, frame, terminal.palette);
+        if (why.empty()) why = session.hardcopy_mismatch(frame.grid);
+        if (why.empty()) why = "the picture is there";
+        return ::testing::AssertionFailure() << where() << ": " << why
                                              << (session.waiting_for_key() ? "" : " (not waiting for a key)") << "\n"
-                                             << session.screen().text();
+                                             << now.text() << "closest: " << closest;
     }
+
+    // Waits until the terminal no longer shows `frame`.
+    bool leaves(const scripted::Frame& frame, milliseconds timeout) {
+        return wait_timed([&] { return !seen().first_mismatch(frame.grid, terminal.palette).empty(); }, timeout);
+    }
+
+    // When the last awaited picture came, as far as looking at the emulator from time to time can
+    // tell: after the last look that did not find it, and by the look that did. Timing checks take
+    // the bound that favours the program, so that a test slowed down by a busy machine is not
+    // mistaken for a program that is slow or fast.
+    struct Moment {
+        Clock::time_point after;
+        Clock::time_point by;
+    };
+    Moment moment{};
+
+    // What the emulator shows. GNU screen draws a bold colour of the eight as the bright one of the
+    // sixteen on a display that has them: the same to the eye, and counted as what it stands for.
+    Picture seen() {
+        Picture p = session.picture();
+        if (terminal.emulator == EmulatorKind::screen && terminal.palette == Palette::eight) {
+            for (vterm::Look& cell : p.cells) {
+                if (cell.foreground >= 8 && !cell.bold) {
+                    cell.foreground -= 8;
+                    cell.bold = true;
+                }
+            }
+        }
+        return p;
+    }
+
+    // The emulator and TERM, for messages.
+    std::string where() const { return std::string(e2e::name_of(terminal.emulator)) + " with TERM=" + terminal.term; }
 
     void press(std::size_t i) {
         if (steps.at(i).remove_catalog_first) std::filesystem::remove(session.directory() / "Zud4.Dat");
@@ -127,7 +210,10 @@ public:
     ::testing::AssertionResult play(std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i) {
             ::testing::AssertionResult there = reaches(i);
-            if (!there) return there << "before step " << i;
+            if (!there) {
+                return there << "before step " << i << " (" << describe(steps[i]) << "), after "
+                             << (i == 0 ? std::string("the intro") : describe(steps[i - 1]));
+            }
             press(i);
         }
         return ::testing::AssertionSuccess();
@@ -139,8 +225,28 @@ public:
     PtySession session;
 
 private:
+    bool wait_timed(const std::function<bool()>& there, milliseconds timeout) {
+        const bool found = session.wait_for(
+            [&] {
+                const auto look_began = Clock::now();
+                if (there()) {
+                    moment = Moment{last_miss, Clock::now()};
+                    last_miss = moment.by;
+                    return true;
+                }
+                last_miss = look_began;
+                return false;
+            },
+            timeout);
+        return found;
+    }
+
+    // The last look at which the awaited picture was not there; no picture comes before the start.
+    Clock::time_point last_miss = Clock::now();
+
     static Launch with_term(Launch launch, const Terminal& t) {
         launch.term = t.term;
+        launch.emulator = t.emulator;
         return launch;
     }
 };
@@ -149,19 +255,21 @@ private:
 // keypad, a visible cursor of the terminal's own shape.
 void expect_given_back(Run& run) {
     PtySession& session = run.session;
-    EXPECT_TRUE(e2e::same_modes(session.modes_now(), session.modes_before()));
-    EXPECT_TRUE(session.screen().cursor_visible());
-    EXPECT_EQ(session.screen().cursor_shape(), vterm::Emulator(80, 25).cursor_shape());
-    EXPECT_EQ(session.screen().input_modes(), vterm::Emulator(80, 25).input_modes());
+    const Picture seen = run.seen();
+    EXPECT_TRUE(e2e::same_modes(session.modes_now(), session.modes_before())) << run.where();
+    EXPECT_TRUE(seen.cursor_visible) << run.where();
+    // Cursor key and keypad modes, and the cursor's shape where the emulator tells it.
+    EXPECT_EQ(seen.input_modes, session.input_modes_at_start()) << run.where();
 }
 
 // The picture the run ended with, and the cursor at the system's place.
 void expect_last_picture(Run& run) {
     const scripted::Frame& last = run.expected.last;
-    vterm::Emulator& screen = run.session.screen();
-    EXPECT_EQ(screen.first_mismatch(last.grid, run.terminal.palette), "") << screen.text();
-    EXPECT_EQ(screen.cursor_column(), last.cursor.column);
-    EXPECT_EQ(screen.cursor_row(), last.cursor.row);
+    const Picture seen = run.seen();
+    EXPECT_EQ(seen.first_mismatch(last.grid, run.terminal.palette), "") << run.where() << "\n" << seen.text();
+    EXPECT_EQ(run.session.hardcopy_mismatch(last.grid), "") << run.where();
+    EXPECT_EQ(seen.cursor_column, last.cursor.column) << run.where();
+    EXPECT_EQ(seen.cursor_row, last.cursor.row) << run.where();
 }
 
 // ---- the cases ----------------------------------------------------------------------------------
@@ -177,9 +285,9 @@ const std::vector<Step> walk_script = {
 void walk_through_the_magazine(const Terminal& t) {
     Run run(t, walk_script);
     ASSERT_TRUE(run.shows(run.expected.intro, 10s, false));
-    const auto intro_at = Clock::now();
+    const Run::Moment intro = run.moment;
     ASSERT_TRUE(run.reaches(0));
-    EXPECT_GE(Clock::now() - intro_at, 6900ms) << "the intro pause was cut short";
+    EXPECT_GE(run.moment.by - intro.after, 6900ms) << "the intro pause was cut short";
     EXPECT_FALSE(e2e::same_modes(run.session.modes_now(), run.session.modes_before())) << "the reader runs in raw mode";
     ASSERT_TRUE(run.play(0, run.steps.size()));
     EXPECT_EQ(run.session.wait_exit(10s), 0);
@@ -221,42 +329,47 @@ void runtime_error_on_the_terminal(const Terminal& t) {
     const int next_row = column == 1 ? row : row + 1;
     ASSERT_LE(next_row, screen::rows) << "the line end would scroll the picture";
 
-    vterm::Emulator& screen = run.session.screen();
+    const Picture screen = run.seen();
     for (int r = 1; r <= screen::rows; ++r) {
         for (int c = 1; c <= screen::columns; ++c) {
             const char letter = written[static_cast<std::size_t>((r - 1) * screen::columns + c - 1)];
             const std::size_t at = screen::cell_offset(c, r);
             if (letter != 0) {
-                EXPECT_EQ(screen.look(c, r).glyph, static_cast<char32_t>(letter)) << "column " << c << " row " << r;
+                EXPECT_EQ(screen.at(c, r).glyph, static_cast<char32_t>(letter))
+                    << run.where() << " column " << c << " row " << r;
             } else {
-                EXPECT_EQ(screen.mismatch(c, r, last.grid[at], last.grid[at + 1], t.palette), "");
+                EXPECT_EQ(vterm::mismatch(screen.at(c, r), last.grid[at], last.grid[at + 1], t.palette), "")
+                    << run.where() << " column " << c << " row " << r;
             }
         }
     }
-    EXPECT_EQ(screen.cursor_column(), 1);
-    EXPECT_EQ(screen.cursor_row(), next_row);
+    EXPECT_EQ(screen.cursor_column, 1) << run.where();
+    EXPECT_EQ(screen.cursor_row, next_row) << run.where();
     expect_given_back(run);
 }
 
-// Standard output elsewhere: the message goes there alone, the terminal keeps the picture.
-void runtime_error_into_a_pipe(const Terminal& t) {
+// Standard output elsewhere: the message goes there alone, the terminal keeps the picture. When
+// nobody reads that pipe any more, the message is lost and SIGPIPE does not end the program.
+void runtime_error_into(const Terminal& t, e2e::StandardOutput output) {
     Launch launch;
-    launch.standard_output = e2e::StandardOutput::pipe;
+    launch.standard_output = output;
     Run run(t, failing_script(), launch);
     ASSERT_TRUE(run.play(0, 1));
     EXPECT_EQ(run.session.wait_exit(10s), run.expected.exit_code);
-    EXPECT_EQ(run.session.standard_output(), run.expected.standard_output);
+    if (output == e2e::StandardOutput::pipe) {
+        EXPECT_EQ(run.session.standard_output(), run.expected.standard_output);
+    }
     expect_last_picture(run);
     expect_given_back(run);
 }
 
-// Nobody reads standard output any more: the message is lost, SIGPIPE does not end the program.
-void runtime_error_into_a_closed_pipe(const Terminal& t) {
-    Launch launch;
-    launch.standard_output = e2e::StandardOutput::closed_pipe;
-    Run run(t, failing_script(), launch);
+// The regression that tmux showed: the main menu's long runs of one glyph and the intro's logo,
+// cell-exact in an emulator that repeats nothing beyond ASCII.
+void intro_and_main_menu(const Terminal& t) {
+    Run run(t, {e2e::key(keys::esc)});
+    ASSERT_TRUE(run.shows(run.expected.intro, 10s, false));
     ASSERT_TRUE(run.play(0, 1));
-    EXPECT_EQ(run.session.wait_exit(10s), run.expected.exit_code);
+    EXPECT_EQ(run.session.wait_exit(10s), 0);
     expect_last_picture(run);
     expect_given_back(run);
 }
@@ -292,8 +405,8 @@ void sigterm_in_the_intro_pause(const Terminal& t) {
     run.session.signal(SIGTERM);
     const auto sent = Clock::now();
     EXPECT_EQ(run.session.wait_exit(10s), 128 + SIGTERM);
-    EXPECT_LT(Clock::now() - sent, 1000ms);
-    EXPECT_EQ(run.session.screen().first_mismatch(run.expected.intro.grid, t.palette), "");
+    EXPECT_LT(run.session.exit_seen_at() - sent, 1000ms);
+    EXPECT_EQ(run.seen().first_mismatch(run.expected.intro.grid, t.palette), "") << run.where();
     expect_given_back(run);
 }
 
@@ -311,7 +424,7 @@ void sigterm_while_the_terminal_takes_nothing(const Terminal& t) {
     run.session.signal(SIGTERM);
     const auto sent = Clock::now();
     EXPECT_EQ(run.session.wait_exit(10s), 128 + SIGTERM);
-    EXPECT_LT(Clock::now() - sent, 1000ms);
+    EXPECT_LT(run.session.exit_seen_at() - sent, 1000ms);
     EXPECT_TRUE(e2e::same_modes(run.session.modes_now(), run.session.modes_before()));
 }
 
@@ -336,7 +449,7 @@ void terminal_gone_during_a_slide(const Terminal& t) {
     run.session.close_terminal();
     const auto closed = Clock::now();
     EXPECT_EQ(run.session.wait_exit(10s), 129);
-    EXPECT_LT(Clock::now() - closed, 1000ms);
+    EXPECT_LT(run.session.exit_seen_at() - closed, 1000ms);
 }
 
 // A signal that ends any program (here SIGQUIT from outside) still finds the terminal mended.
@@ -384,6 +497,7 @@ void stopped_and_continued(const Terminal& t) {
 void resized_during_a_slide(const Terminal& t) {
     Run run(t, {e2e::extended(keys::down), e2e::key(keys::esc)});
     ASSERT_TRUE(run.reaches(0));
+    const auto pressing = Clock::now();
     run.press(0);
     const auto pressed = Clock::now();
     run.session.show_for(250ms);
@@ -391,11 +505,10 @@ void resized_during_a_slide(const Terminal& t) {
     run.session.show_for(250ms);
     run.session.resize(90, 27);
     ASSERT_TRUE(run.reaches(1));
-    const auto slide = Clock::now() - pressed;
     const auto nominal = std::chrono::microseconds(run.expected.waiting[1].time - run.expected.step_time[0]);
-    EXPECT_GE(slide, nominal - 50ms) << "the slide was cut short";
-    EXPECT_LE(slide, nominal + 1000ms) << "the slide was held up";
-    EXPECT_EQ(run.session.screen().first_stale_cell_outside_the_grid(), "");
+    EXPECT_GE(run.moment.by - pressing, nominal - 50ms) << "the slide was cut short";
+    EXPECT_LE(run.moment.after - pressed, nominal + 1000ms) << "the slide was held up";
+    EXPECT_EQ(run.seen().first_stale_cell_outside_the_grid(), "") << run.where();
     run.press(1);
     EXPECT_EQ(run.session.wait_exit(10s), 0);
     expect_last_picture(run);
@@ -415,19 +528,19 @@ void resized_in_the_viewer(const Terminal& t) {
     ASSERT_TRUE(run.reaches(3));
     session.resize(60, 20);
     const auto notice_shown = [&](int columns, int rows) {
-        const std::string text = session.screen().text();
+        const std::string text = run.seen().text();
         return text.find("at least 80 columns and 25 rows") != std::string::npos &&
                text.find(notice_for(columns, rows)) != std::string::npos;
     };
-    ASSERT_TRUE(session.wait_for([&] { return notice_shown(60, 20); }, 5s)) << session.screen().text();
+    ASSERT_TRUE(session.wait_for([&] { return notice_shown(60, 20); }, 5s)) << run.where() << "\n" << run.seen().text();
     run.press(3);  // taken while the notice shows
     session.show_for(300ms);
     session.resize(100, 30);
     ASSERT_TRUE(run.reaches(4));
-    EXPECT_EQ(session.screen().first_stale_cell_outside_the_grid(), "");
+    EXPECT_EQ(run.seen().first_stale_cell_outside_the_grid(), "") << run.where();
 
     session.resize(79, 25);  // one column short
-    ASSERT_TRUE(session.wait_for([&] { return notice_shown(79, 25); }, 5s)) << session.screen().text();
+    ASSERT_TRUE(session.wait_for([&] { return notice_shown(79, 25); }, 5s)) << run.where() << "\n" << run.seen().text();
     session.resize(80, 25);
     ASSERT_TRUE(run.reaches(4));
     ASSERT_TRUE(run.play(4, run.steps.size()));
@@ -442,20 +555,18 @@ void resized_during_the_intro_pause(const Terminal& t) {
     Run run(t, {e2e::key(keys::esc)});
     PtySession& session = run.session;
     ASSERT_TRUE(run.shows(run.expected.intro, 10s, false));
-    const auto intro_at = Clock::now();
+    const Run::Moment intro = run.moment;
     session.show_for(1000ms);
     session.resize(40, 10);
-    ASSERT_TRUE(session.wait_for([&] { return session.screen().text().find(notice_for(40, 10)) != std::string::npos; },
+    ASSERT_TRUE(session.wait_for([&] { return run.seen().text().find(notice_for(40, 10)) != std::string::npos; },
                                  3s));
     session.show_for(1000ms);
     session.resize(80, 25);
     ASSERT_TRUE(run.shows(run.expected.intro, 3s, false));
     // The pause ends where the main menu's picture replaces the intro.
-    ASSERT_TRUE(session.wait_for(
-        [&] { return !session.screen().first_mismatch(run.expected.intro.grid, t.palette).empty(); }, 10s));
-    const auto pause = Clock::now() - intro_at;
-    EXPECT_GE(pause, 6900ms) << "the intro pause was cut short";
-    EXPECT_LE(pause, 8000ms) << "the intro pause was held up";
+    ASSERT_TRUE(run.leaves(run.expected.intro, 10s));
+    EXPECT_GE(run.moment.by - intro.after, 6900ms) << "the intro pause was cut short";
+    EXPECT_LE(run.moment.after - intro.by, 8000ms) << "the intro pause was held up";
     ASSERT_TRUE(run.play(0, 1));
     EXPECT_EQ(session.wait_exit(10s), 0);
     expect_given_back(run);
@@ -507,7 +618,9 @@ struct Case {
     void (*play)(const Terminal&);
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name << " in " << c.terminal.term; }
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name << " in " << e2e::name_of(c.terminal.emulator) << " with TERM=" << c.terminal.term;
+}
 
 class RealTerminal : public ::testing::TestWithParam<Case> {};
 
@@ -524,8 +637,10 @@ const Case cases[] = {
     {"runtime_error", tmux, runtime_error_on_the_terminal},
     {"runtime_error", xterm, runtime_error_on_the_terminal},
     {"runtime_error", rxvt, runtime_error_on_the_terminal},
-    {"runtime_error_into_a_pipe", gnu_screen, runtime_error_into_a_pipe},
-    {"runtime_error_into_a_closed_pipe", linux_console, runtime_error_into_a_closed_pipe},
+    {"runtime_error_into_a_pipe", gnu_screen,
+     [](const Terminal& t) { runtime_error_into(t, e2e::StandardOutput::pipe); }},
+    {"runtime_error_into_a_closed_pipe", linux_console,
+     [](const Terminal& t) { runtime_error_into(t, e2e::StandardOutput::closed_pipe); }},
     {"ctrl_c", xterm_256color, ctrl_c_in_the_viewer},
     {"ctrl_c", linux_console, ctrl_c_in_the_viewer},
     {"sigint_from_outside", tmux, sigint_from_outside},
@@ -540,12 +655,64 @@ const Case cases[] = {
     {"resized_during_the_intro_pause", gnu_screen, resized_during_the_intro_pause},
     {"flooded_in_the_viewer", xterm_256color, flooded_in_the_viewer},
     {"esc_typed_ahead", rxvt, esc_typed_ahead},
+    // The same reader inside the emulators people run it in: tmux under the types it offers and
+    // the xterm ones users set, GNU screen, and xterm.js.
+    {"walk", in_tmux[0], walk_through_the_magazine},
+    {"walk", in_tmux[1], walk_through_the_magazine},
+    {"walk", in_tmux[2], walk_through_the_magazine},
+    {"walk", in_tmux[3], walk_through_the_magazine},
+    {"walk", in_screen[0], walk_through_the_magazine},
+    {"walk", in_screen[1], walk_through_the_magazine},
+    {"walk", in_xterm_js, walk_through_the_magazine},
+    {"intro_and_main_menu", in_tmux[2], intro_and_main_menu},
+    {"intro_and_main_menu", in_tmux[3], intro_and_main_menu},
+    {"runtime_error", in_tmux[0], runtime_error_on_the_terminal},
+    {"runtime_error", in_tmux[1], runtime_error_on_the_terminal},
+    {"runtime_error", in_tmux[2], runtime_error_on_the_terminal},
+    {"runtime_error", in_tmux[3], runtime_error_on_the_terminal},
+    {"runtime_error", in_screen[0], runtime_error_on_the_terminal},
+    {"runtime_error", in_screen[1], runtime_error_on_the_terminal},
+    {"runtime_error", in_xterm_js, runtime_error_on_the_terminal},
+    {"resized_during_a_slide", in_tmux[0], resized_during_a_slide},
+    {"resized_during_a_slide", in_tmux[1], resized_during_a_slide},
+    {"resized_during_a_slide", in_tmux[2], resized_during_a_slide},
+    {"resized_during_a_slide", in_tmux[3], resized_during_a_slide},
+    {"resized_during_a_slide", in_screen[0], resized_during_a_slide},
+    {"resized_during_a_slide", in_screen[1], resized_during_a_slide},
+    {"resized_during_a_slide", in_xterm_js, resized_during_a_slide},
+    // And the rest of the table, where an emulator can express it: not the stops (the test
+    // draws the shell's picture into libvterm), a stalled or vanished terminal, keys typed before
+    // the start or a quarter megabyte of them (one tmux command a key), standard output elsewhere.
+    {"ctrl_c", in_tmux[0], ctrl_c_in_the_viewer},
+    {"ctrl_c", in_screen[1], ctrl_c_in_the_viewer},
+    {"ctrl_c", in_xterm_js, ctrl_c_in_the_viewer},
+    {"sigint_from_outside", in_tmux[1], sigint_from_outside},
+    {"sigint_from_outside", in_screen[0], sigint_from_outside},
+    {"sigint_from_outside", in_xterm_js, sigint_from_outside},
+    {"sigterm_in_the_intro_pause", in_tmux[3], sigterm_in_the_intro_pause},
+    {"sigterm_in_the_intro_pause", in_screen[1], sigterm_in_the_intro_pause},
+    {"sigterm_in_the_intro_pause", in_xterm_js, sigterm_in_the_intro_pause},
+    {"sighup_during_a_slide", in_tmux[2], sighup_during_a_slide},
+    {"sighup_during_a_slide", in_screen[0], sighup_during_a_slide},
+    {"sighup_during_a_slide", in_xterm_js, sighup_during_a_slide},
+    {"sigquit_from_outside", in_tmux[0], sigquit_from_outside},
+    {"sigquit_from_outside", in_screen[1], sigquit_from_outside},
+    {"sigquit_from_outside", in_xterm_js, sigquit_from_outside},
+    {"resized_in_the_viewer", in_tmux[3], resized_in_the_viewer},
+    {"resized_in_the_viewer", in_screen[0], resized_in_the_viewer},
+    {"resized_in_the_viewer", in_xterm_js, resized_in_the_viewer},
+    {"resized_during_the_intro_pause", in_tmux[1], resized_during_the_intro_pause},
+    {"resized_during_the_intro_pause", in_screen[1], resized_during_the_intro_pause},
+    {"resized_during_the_intro_pause", in_xterm_js, resized_during_the_intro_pause},
 };
 
 INSTANTIATE_TEST_SUITE_P(Terminals, RealTerminal, ::testing::ValuesIn(cases), [](const auto& info) {
-    std::string name = std::string(info.param.name) + "_in_" + info.param.terminal.term;
+    const Terminal& t = info.param.terminal;
+    std::string name = std::string(info.param.name) + "_in_";
+    if (t.emulator != EmulatorKind::libvterm) name += std::string(e2e::name_of(t.emulator)) + "_";
+    name += t.term;
     for (char& c : name) {
-        if (c == '-') c = '_';
+        if (c == '-' || c == '.') c = '_';
     }
     return name;
 });

@@ -33,7 +33,7 @@ constexpr int pc_colour_of_terminal[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14
 int colour_index(const VTermColor& colour, bool foreground) {
     if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) return -1;
     if (VTERM_COLOR_IS_INDEXED(&colour)) {
-        return colour.indexed.idx < 16 ? pc_colour_of_terminal[colour.indexed.idx] : -3;
+        return colour.indexed.idx < 16 ? pc_colour_of_terminal[colour.indexed.idx] : -3;  // -3: beyond sixteen
     }
     return -2;  // a direct colour: never sent by the reader
 }
@@ -41,6 +41,35 @@ int colour_index(const VTermColor& colour, bool foreground) {
 bool blank(std::uint8_t c) { return c == 0 || c == 32 || c == 255; }
 
 }  // namespace
+
+int pc_colour(int terminal_colour) {
+    return terminal_colour >= 0 && terminal_colour < 16 ? pc_colour_of_terminal[terminal_colour] : -3;
+}
+
+std::string mismatch(const Look& seen, std::uint8_t c, std::uint8_t a, Palette palette) {
+    const int background = (a >> 4) & 7;
+    if (seen.colours_known && seen.background != background) {
+        return "background " + std::to_string(seen.background) + ", wanted " + std::to_string(background);
+    }
+    if (blank(c)) {
+        // A blank shows only its background; the glyph may be a space or an erased cell.
+        if (seen.glyph != 0 && seen.glyph != U' ') return "a glyph where a blank belongs";
+        return {};
+    }
+    if (seen.glyph != cp437::unicode[c]) {
+        return "glyph U+" + std::to_string(static_cast<unsigned>(seen.glyph)) + ", wanted byte " + std::to_string(c);
+    }
+    if (!seen.colours_known) return {};
+    const int foreground = a & 0x0F;
+    const int wanted = palette == Palette::eight ? foreground & 7 : foreground;
+    const bool wanted_bold = palette == Palette::eight && foreground >= 8;
+    if (seen.foreground != wanted || seen.bold != wanted_bold) {
+        return "foreground " + std::to_string(seen.foreground) + (seen.bold ? " bold" : "") + ", wanted " +
+               std::to_string(wanted) + (wanted_bold ? " bold" : "");
+    }
+    if (seen.blink != ((a & 0x80) != 0)) return "blink differs";
+    return {};
+}
 
 Emulator::Emulator(int columns, int rows)
     : redrawn_rows(static_cast<std::size_t>(rows), true), vt(vterm_new(rows, columns)), vt_screen(vterm_obtain_screen(vt)) {
@@ -88,6 +117,20 @@ std::string Emulator::first_stale_cell_outside_the_grid() const {
 void Emulator::resize(int columns, int rows) {
     redrawn_rows.assign(static_cast<std::size_t>(rows), true);
     vterm_set_size(vt, rows, columns);
+}
+
+int Emulator::columns() const {
+    int rows = 0;
+    int columns = 0;
+    vterm_get_size(vt, &rows, &columns);
+    return columns;
+}
+
+int Emulator::rows() const {
+    int rows = 0;
+    int columns = 0;
+    vterm_get_size(vt, &rows, &columns);
+    return rows;
 }
 
 Look Emulator::look(int column, int row) const {
@@ -142,30 +185,9 @@ int Emulator::cursor_row() const {
 }
 
 std::string Emulator::mismatch(int column, int row, std::uint8_t c, std::uint8_t a, Palette palette) const {
-    const Look seen = look(column, row);
-    const std::string where = "column " + std::to_string(column) + " row " + std::to_string(row) + ": ";
-    const int background = (a >> 4) & 7;
-    if (seen.background != background) {
-        return where + "background " + std::to_string(seen.background) + ", wanted " + std::to_string(background);
-    }
-    if (blank(c)) {
-        // A blank shows only its background; the glyph may be a space or an erased cell.
-        if (seen.glyph != 0 && seen.glyph != U' ') return where + "a glyph where a blank belongs";
-        return {};
-    }
-    if (seen.glyph != cp437::unicode[c]) {
-        return where + "glyph U+" + std::to_string(static_cast<unsigned>(seen.glyph)) + ", wanted byte " +
-               std::to_string(c);
-    }
-    const int foreground = a & 0x0F;
-    const int wanted = palette == Palette::eight ? foreground & 7 : foreground;
-    const bool wanted_bold = palette == Palette::eight && foreground >= 8;
-    if (seen.foreground != wanted || seen.bold != wanted_bold) {
-        return where + "foreground " + std::to_string(seen.foreground) + (seen.bold ? " bold" : "") + ", wanted " +
-               std::to_string(wanted) + (wanted_bold ? " bold" : "");
-    }
-    if (seen.blink != ((a & 0x80) != 0)) return where + "blink differs";
-    return {};
+    const std::string why = vterm::mismatch(look(column, row), c, a, palette);
+    if (why.empty()) return why;
+    return "column " + std::to_string(column) + " row " + std::to_string(row) + ": " + why;
 }
 
 std::string Emulator::first_mismatch(const screen::ScreenImage& image, Palette palette, int from_row, int to_row) const {

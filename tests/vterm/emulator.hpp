@@ -20,11 +20,19 @@ struct Look {
     int background = -1;
     bool bold = false;
     bool blink = false;
+    bool colours_known = true;  // false where an emulator reports the glyph alone
 };
 
 // How a cell of the PC's screen must look on a terminal with sixteen colours, or with eight
 // (bright foregrounds as bold).
 enum class Palette { sixteen, eight };
+
+// A terminal's colour number (red first, 0-15) as the PC's (blue first).
+int pc_colour(int terminal_colour);
+
+// Empty when a cell that looks like `seen` shows the PC cell `c` with attribute `a`; otherwise
+// what differs. Where the colours are not known only the glyph counts.
+std::string mismatch(const Look& seen, std::uint8_t c, std::uint8_t a, Palette palette);
 
 class Emulator {
 public:
@@ -37,6 +45,8 @@ public:
     // What the emulator answered (device reports), to be sent back to the program.
     std::string take_replies();
     void resize(int columns, int rows);
+    [[nodiscard]] int columns() const;
+    [[nodiscard]] int rows() const;
 
     [[nodiscard]] Look look(int column, int row) const;  // 1-based
     // The row's glyphs as UTF-8, and the whole screen as lines of them, for messages.
