@@ -130,13 +130,13 @@ void store_console_byte(std::uint8_t c) {
     end_program(255);
 }
 
+}  // namespace
+
 // The test that ends every console write and every read_key.
 void act_on_break() {
     note_break();
     if (state.break_requested) end_with_break();
 }
-
-}  // namespace
 
 namespace {
 
