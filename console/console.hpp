@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/real.hpp"
+#include "console/key_ring.hpp"
 #include "console/screen.hpp"
 
 namespace console {
@@ -78,6 +79,6 @@ screen::Cursor cursor();
 std::uint8_t text_attribute();
 std::uint8_t pending_second_code();
 int queued_keys();
-inline constexpr int key_queue_capacity = 15;
+inline constexpr int key_queue_capacity = key_ring::capacity;
 
 }  // namespace console

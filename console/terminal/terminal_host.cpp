@@ -13,6 +13,7 @@
 #include <ctime>
 
 #include "console/host.hpp"
+#include "console/key_ring.hpp"
 #include "console/terminal/frame_encoder.hpp"
 #include "console/terminal/key_decoder.hpp"
 #include "console/terminal/pause_pacing.hpp"
@@ -23,18 +24,10 @@
 namespace host {
 namespace {
 
-// Keys decoded but not yet taken by the console. Like the PC's buffer it holds 15 and drops
-// what comes on top, so a flood of input never grows memory.
-struct KeyRing {
-    std::array<key_codes::KeyStroke, 15> slots{};
-    std::size_t head = 0;
-    std::size_t count = 0;
-};
-
 struct State {
     terminfo_caps::Capabilities caps{};
     key_decoder::Decoder decoder{};
-    KeyRing keys{};
+    key_ring::KeyRing keys{};              // decoded, not yet taken by the console
     bool read_for_this_pull = false;      // the terminal was read since the console last found no key
     bool input_left_waiting = false;      // the last read stopped at its bound with more to come
     std::atomic<bool> break_byte{false};  // a Ctrl+C that came as a byte, not as a signal
@@ -64,14 +57,11 @@ constexpr int needed_rows = screen::rows;
 void collect(const key_decoder::Keys& keys) {
     for (std::size_t i = 0; i < keys.count; ++i) {
         const key_codes::KeyStroke key = keys.keys[i];
-        if (key.code == 3 && key.scan_code == 0) {  // Ctrl+C where the terminal did not make it a signal
+        if (key.code == key_codes::ctrl_c && key.scan_code == 0) {  // where the terminal did not make it a signal
             state.break_byte = true;
             continue;
         }
-        KeyRing& ring = state.keys;
-        if (ring.count == ring.slots.size()) continue;
-        ring.slots[(ring.head + ring.count) % ring.slots.size()] = key;
-        ++ring.count;
+        key_ring::push(state.keys, key);  // dropped when full, as the PC's keyboard drops it
     }
 }
 
@@ -123,7 +113,7 @@ void expire_pending() {
 }
 
 bool input_ready() {
-    return state.keys.count > 0 || state.break_byte.load() || signals::interrupt_waiting();
+    return !key_ring::empty(state.keys) || state.break_byte.load() || signals::interrupt_waiting();
 }
 
 // ---- output -------------------------------------------------------------------------------------
@@ -274,20 +264,16 @@ void present(const screen::ScreenImage& grid, const screen::Cursor& cursor) {
 Input poll_input() {
     // The console pulls until nothing is left; one read of the terminal per pull keeps that
     // finite however fast the keys come.
-    if (state.keys.count == 0 && !state.read_for_this_pull) {
+    if (key_ring::empty(state.keys) && !state.read_for_this_pull) {
         read_terminal();
         expire_pending();
         state.read_for_this_pull = true;
     }
-    KeyRing& ring = state.keys;
-    if (ring.count == 0) {
+    if (key_ring::empty(state.keys)) {
         state.read_for_this_pull = false;
         return Input{};
     }
-    const key_codes::KeyStroke key = ring.slots[ring.head];
-    ring.head = (ring.head + 1) % ring.slots.size();
-    --ring.count;
-    return Input{Input::keystroke, key};
+    return Input{Input::keystroke, key_ring::pop(state.keys)};
 }
 
 bool take_break() {
