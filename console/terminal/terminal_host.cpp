@@ -42,6 +42,7 @@ struct State {
     Micros interrupt_looked_at = 0;      // when a blocked SIGINT, or SIGWINCH, was last looked for
     Micros resize_looked_at = 0;
 
+    bool held = false;          // the terminal is in the reader's modes (given back while stopped)
     bool fits = true;           // the terminal is at least 80x25
     bool clear_first = true;    // the next frame starts from a cleared screen
     bool notice_shown = false;  // the too-small notice is on the terminal
@@ -88,6 +89,12 @@ void read_terminal() {
             continue;
         } else if (n < 0 && errno == EAGAIN) {
             state.input_left_waiting = false;
+            return;
+        } else if (n < 0 && errno == EIO && !tty_device::in_foreground()) {
+            // Put in the background while running: the read is refused as to any background
+            // job, which then waits stopped until it is in front again.
+            state.input_left_waiting = false;
+            signals::ask_stop();
             return;
         } else {
             tty_device::terminal_gone();
@@ -165,6 +172,7 @@ void check_size() {
 }
 
 void draw() {
+    if (!state.held) return;  // stopping: the terminal is the shell's
     if (!state.fits) {
         if (!state.notice_shown) show_notice(tty_device::size());
         return;
@@ -195,6 +203,7 @@ void handle_resize() {
 // the terminal meanwhile, the screen is redrawn from a cleared one.
 void take_terminal_again() {
     tty_device::reenter_raw_mode();
+    state.held = true;
     frame_encoder::Output& out = state.output;
     out.size = 0;
     frame_encoder::append(out, state.caps.keypad_on.view());
@@ -207,12 +216,22 @@ void take_terminal_again() {
 // A stop asked from outside hands the terminal to whoever takes it meanwhile (the user's shell)
 // in the state the user gave it; a continue takes it again. A stop that could not be caught
 // (SIGSTOP) leaves the terminal as it was, and its continue takes it again all the same.
+// Continued in the background (the shell's bg), the reader waits stopped until it is in front
+// again, as a job that reads its terminal does, rather than take the terminal from the shell.
 void handle_stop_and_continue() {
-    if (signals::take_stop()) {
-        tty_device::give_back(false);
-        signals::stop_now();
+    for (;;) {
+        if (signals::stop_requested()) {
+            if (state.held) tty_device::give_back(false);
+            state.held = false;
+            signals::stop_unless_continued();
+        }
+        if (!signals::take_continue()) return;
+        if (tty_device::in_foreground()) {
+            take_terminal_again();
+            return;
+        }
+        signals::ask_stop();
     }
-    if (signals::take_continue()) take_terminal_again();
 }
 
 // Standard output is this very terminal when it is our controlling terminal.
@@ -239,7 +258,15 @@ void start() {
     farewell.restore_modes.assign(std::string_view(modes.data(), n));
 
     signals::install();
+    // Started in the background, the reader waits stopped until it is brought to the front, as
+    // any program that sets up its terminal does, instead of changing the modes under the shell.
+    while (!tty_device::in_foreground()) {
+        signals::ask_stop();
+        signals::stop_unless_continued();
+        (void)signals::take_continue();
+    }
     tty_device::enter_raw_mode();
+    state.held = true;
     // A pause of 5 ms must not stretch: the kernel may otherwise defer the wake-up by 50 us.
     ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
 

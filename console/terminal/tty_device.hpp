@@ -12,8 +12,13 @@ namespace tty_device {
 // Ended with when the terminal has gone away (closed window, dropped line): as if hung up.
 inline constexpr int exit_code_terminal_gone = 128 + 1;
 
-// Opens /dev/tty, or says on standard error that there is none and ends the process with 1.
+// Opens /dev/tty, or says on standard error that there is none, or why it could not be opened
+// (too many open files, say), and ends the process with 1.
 void open_or_exit();
+
+// True when the process's group is the terminal's foreground job (or the terminal has no job
+// control): only then may it read the terminal and set its modes.
+bool in_foreground();
 
 // Reading never blocks: a read with nothing there fails with EAGAIN.
 int input_fd();
