@@ -77,7 +77,7 @@ void read_terminal() {
     if (state.input_left_waiting) key_decoder::bytes_were_waiting(state.decoder, now());
     state.input_left_waiting = true;
     for (int chunks = 0; chunks < max_chunks; ++chunks) {
-        const ssize_t n = ::read(tty_device::input_fd(), chunk.data(), chunk.size());
+        const ssize_t n = tty_device::read_some(chunk.data(), chunk.size());
         if (n > 0) {
             const Micros at = now();
             for (ssize_t i = 0; i < n; ++i) collect(key_decoder::feed(state.decoder, chunk[static_cast<std::size_t>(i)], at));

@@ -53,6 +53,8 @@ bool in_foreground() {
 
 int input_fd() { return input; }
 
+ssize_t read_some(std::uint8_t* into, std::size_t bytes) { return ::read(input, into, bytes); }
+
 void enter_raw_mode() {
     if (::tcgetattr(output, &saved) != 0) {
         say("Zud-04 cannot set up its terminal.\n");

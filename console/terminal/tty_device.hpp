@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string_view>
+#include <sys/types.h>
 
 #include "base/short_string.hpp"
 
@@ -20,8 +21,10 @@ void open_or_exit();
 // control): only then may it read the terminal and set its modes.
 bool in_foreground();
 
-// Reading never blocks: a read with nothing there fails with EAGAIN.
+// Reading never blocks: a read with nothing there fails with EAGAIN. The descriptor is for
+// waiting on; read_some reads it, as read(2) does.
 int input_fd();
+ssize_t read_some(std::uint8_t* into, std::size_t bytes);
 
 // Raw input with ISIG kept for Ctrl+C alone (no quit, no suspend); no output processing. Pending
 // input is kept: keys typed before the program started are read like any other.
