@@ -2,7 +2,8 @@
 # once as built, once under AddressSanitizer and UndefinedBehaviorSanitizer. `make pictures`
 # renders the reader's screens into docs/pictures. `make fuzz` runs each fuzz target for
 # FUZZ_SECONDS, from the committed corpus; what it finds new stays in the build. `make bench`
-# measures the reader beside less and writes the figures to bench/results.md.
+# measures the reader beside less and writes the figures to bench/results.md. `make art` writes
+# every picture and entry as .ans and .bin with a SAUCE record into build/art.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
@@ -10,7 +11,7 @@ JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := text_file section_list entry_details extraction
 
-.PHONY: all deps run test test-plain test-asan pictures fuzz bench clean
+.PHONY: all deps run test test-plain test-asan pictures art fuzz bench clean
 
 all: deps $(BUILD)/Makefile
 	cmake --build $(BUILD) -j $(JOBS)
@@ -38,6 +39,9 @@ test-asan: deps $(ASAN_BUILD)/Makefile
 
 pictures: all
 	cmake --build $(BUILD) --target pictures
+
+art: all
+	cmake --build $(BUILD) --target art
 
 $(FUZZ_BUILD)/Makefile:
 	@tools/install-deps.sh --fuzz

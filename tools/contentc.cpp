@@ -285,6 +285,28 @@ Bytes compile_picture(const std::string& dir, const Picture& picture) {
 
 // ---- article units -------------------------------------------------------------------------
 
+// The viewer writes its frame marks, ':' in column 4 and "|____|" in columns 73-78, over the
+// window's first row after every copy. A gallery piece opens with its first row there, so that
+// row must leave those cells blank on black, or the marks punch holes in the picture.
+constexpr std::string_view gallery_key = "asc11";
+constexpr std::array<int, 7> mark_columns = {4, 73, 74, 75, 76, 77, 78};
+
+void check_gallery_first_row(const content::ArticleTableRow& row, const Bytes& unit_bytes,
+                             const std::vector<std::string>& row_where) {
+    if (row.key != gallery_key || row.first_line >= row_where.size()) return;
+    const auto first = unit_bytes.begin() + static_cast<std::ptrdiff_t>(row.first_line * 160U);
+    const Bytes cells(first, first + 160);
+    for (const int column : mark_columns) {
+        if (!blank_at(cells, column, 1)) {
+            fault(row_where[row.first_line], std::string(row.key) + " " + std::to_string(row.entry) +
+                                                 ": column " + std::to_string(column) +
+                                                 " of the first row lies under the viewer's marks; "
+                                                 "leave it blank on black");
+            return;
+        }
+    }
+}
+
 Bytes compile_unit(const std::string& dir, int unit) {
     const std::string file = dir + "/articles/unit" + std::to_string(unit) + ".txt";
     const std::vector<std::string> lines = split_lines(read_file(file));
@@ -295,6 +317,7 @@ Bytes compile_unit(const std::string& dir, int unit) {
     std::sort(expected.begin(), expected.end(),
               [](const auto* a, const auto* b) { return a->first_line < b->first_line; });
     Bytes bytes;
+    std::vector<std::string> row_where;  // the source line of every stored row
     std::size_t entry = 0;  // entries seen so far
     int rows_in_entry = 0;
     auto close_entry = [&](const std::string& where) {
@@ -328,6 +351,7 @@ Bytes compile_unit(const std::string& dir, int unit) {
             if (entry == 0) fault(where, "a row before the first @entry");
             const Bytes row = compile_row(std::string_view(line).substr(1), 0, where);
             bytes.insert(bytes.end(), row.begin(), row.end());
+            row_where.push_back(where);
             ++rows_in_entry;
         } else {
             fault(where, "a line starts with |, # or @");
@@ -337,6 +361,9 @@ Bytes compile_unit(const std::string& dir, int unit) {
     if (entry != expected.size()) {
         fault(file, "has " + std::to_string(entry) + " entries; unit " + std::to_string(unit) + " holds " +
                         std::to_string(expected.size()));
+    }
+    if (bytes.size() == content::unit_lines[static_cast<std::size_t>(unit - 1)] * 160U) {
+        for (const auto* row : expected) check_gallery_first_row(*row, bytes, row_where);
     }
     const std::size_t want_bytes = content::unit_lines[static_cast<std::size_t>(unit - 1)] * 160U;
     if (bytes.size() != want_bytes) {

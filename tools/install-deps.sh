@@ -6,7 +6,8 @@
 #   tools/install-deps.sh --bench   and Google Benchmark and less, which make bench measures beside the reader
 set -euo pipefail
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libncurses-dev libvterm-dev
-          libpng-dev libfreetype-dev fonts-pc)
+          libpng-dev libfreetype-dev fonts-pc
+          ansilove)  # the art archives' renderer, which the tests hold the exported art against
 case "${1:-}" in
     --fuzz) packages+=(clang-16 libclang-rt-16-dev) ;;
     --bench) packages+=(libbenchmark-dev less) ;;
