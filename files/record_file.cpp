@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "console/console.hpp"
 #include "files/file_errors.hpp"
 #include "files/host_calls.hpp"
 #include "files/host_file.hpp"
@@ -40,6 +41,7 @@ void create(RecordFile& file) {
 }
 
 std::int32_t size(RecordFile& file) {
+    console::act_on_break();  // as before every host call (files/host_file.hpp)
     if (!is_open(file)) return 0;
     struct stat status {};
     if (host_calls::fstat(file.descriptor, status) != 0) {
@@ -50,6 +52,7 @@ std::int32_t size(RecordFile& file) {
 }
 
 void seek(RecordFile& file, std::int32_t position) {
+    console::act_on_break();
     if (!is_open(file)) return;
     const auto offset = static_cast<off_t>(static_cast<std::uint32_t>(position));
     if (host_calls::lseek(file.descriptor, offset, SEEK_SET) < 0) fail_with_host_error(errno);
