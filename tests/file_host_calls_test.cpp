@@ -15,7 +15,7 @@
 #include "console/scripted/scripted_host.hpp"
 #include "files/fault_injection.hpp"
 #include "files/files.hpp"
-#include "tests/support/catalog_fixture.hpp"
+#include "tests/support/fault_injection_fixture.hpp"
 #include "tests/support/child_process.hpp"
 #include "tests/support/screen_text.hpp"
 
@@ -24,17 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using fault_injection::Call;
 
-class FileHostCalls : public CatalogFixture {
-protected:
-    void SetUp() override {
-        CatalogFixture::SetUp();
-        fault_injection::clear();
-    }
-    void TearDown() override {
-        fault_injection::clear();
-        CatalogFixture::TearDown();
-    }
-};
+using FileHostCalls = FaultInjectionFixture;
 
 files::RecordFile record(const char* name) {
     files::RecordFile file;

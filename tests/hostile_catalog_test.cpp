@@ -16,7 +16,7 @@
 #include "console/scripted/scripted_host.hpp"
 #include "content/content.hpp"
 #include "files/fault_injection.hpp"
-#include "tests/support/catalog_fixture.hpp"
+#include "tests/support/fault_injection_fixture.hpp"
 #include "tests/support/child_process.hpp"
 
 namespace {
@@ -28,17 +28,7 @@ using fault_injection::Call;
 constexpr Micros menu_waits = ms(7000 + 189 * 5);  // the intro's pause and the label's slide-in
 constexpr Micros step = ms(3000);
 
-class HostileCatalog : public CatalogFixture {
-protected:
-    void SetUp() override {
-        CatalogFixture::SetUp();
-        fault_injection::clear();
-    }
-    void TearDown() override {
-        fault_injection::clear();
-        CatalogFixture::TearDown();
-    }
-};
+using HostileCatalog = FaultInjectionFixture;
 
 // The exit code and standard output of a whole run, in a child that gives up after ten seconds
 // (exit code -14), so that a run that hangs fails the test instead of holding it.
