@@ -9,7 +9,6 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := text_file section_list entry_details extraction
 
 .PHONY: all deps run test test-plain test-asan pictures art fuzz bench clean
 
@@ -25,7 +24,9 @@ $(BUILD)/Makefile:
 $(ASAN_BUILD)/Makefile:
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZUD_SANITIZE=ON
 
-run: all
+# The reader alone: neither the tests nor the picture renderer are built first.
+run: deps $(BUILD)/Makefile
+	cmake --build $(BUILD) -j $(JOBS) --target zud04
 	cd $(BUILD) && ./Zud-04.Exe
 
 test: test-plain test-asan
@@ -52,7 +53,7 @@ fuzz: $(FUZZ_BUILD)/Makefile
 	@tools/install-deps.sh --fuzz
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@mkdir -p $(FUZZ_BUILD)/crashes
-	@for target in $(FUZZ_TARGETS); do \
+	@for target in $$(cat $(FUZZ_BUILD)/fuzz/targets.txt); do \
 	    mkdir -p $(FUZZ_BUILD)/corpus/$$target; \
 	    echo "== fuzz_$$target for $(FUZZ_SECONDS) s"; \
 	    $(FUZZ_BUILD)/fuzz/fuzz_$$target -max_total_time=$(FUZZ_SECONDS) -max_len=8192 -print_final_stats=1 \

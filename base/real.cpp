@@ -9,9 +9,6 @@
 namespace real {
 namespace {
 
-__extension__ typedef unsigned __int128 u128;  // products of two 40-bit significands
-
-constexpr int exponent_bias = 168;  // value = significand * 2^(e - 168), i.e. 1.f * 2^(e - 129)
 constexpr std::uint64_t top_bit = std::uint64_t{1} << (significand_bits - 1);
 
 int highest_bit(u128 n) {

@@ -13,6 +13,11 @@ struct Real {
 };
 
 inline constexpr int significand_bits = 40;
+// value = significand * 2^(e - 168), i.e. 1.f * 2^(e - 129)
+inline constexpr int exponent_bias = 168;
+
+// Wide enough for the product of two significands and for every shifted one the writer forms.
+__extension__ typedef unsigned __int128 u128;
 
 Real from_int(std::int32_t value);
 // Nearest real to a double (halfway away from zero); for tests and tools.

@@ -7,8 +7,6 @@
 namespace real {
 namespace {
 
-__extension__ typedef unsigned __int128 u128;  // products of two 40-bit significands
-
 constexpr int significant_digits = 12;
 
 // A stored power 10^(4j) and at most three further multiplications by 10, each rounded.
@@ -29,7 +27,7 @@ struct Digits {
 Digits leading_digits(Real value) {
     Digits out;
     if (value.exponent == 0) return out;
-    const int x = value.exponent - 168;  // value = significand * 2^x
+    const int x = value.exponent - exponent_bias;  // value = significand * 2^x
     u128 integer = 0;
     u128 fraction = 0;
     int fraction_bits = 0;
@@ -74,7 +72,7 @@ Digits leading_digits(Real value) {
 
 }  // namespace
 
-FormattedReal format(Real value, std::int16_t width, std::int16_t decimals) {
+ShortString<255> format(Real value, std::int16_t width, std::int16_t decimals) {
     if (decimals < 0) decimals = 0;
     if (decimals > 120) decimals = 120;  // the text has to fit a 255-character string
     Digits digits;
@@ -119,7 +117,7 @@ FormattedReal format(Real value, std::int16_t width, std::int16_t decimals) {
         text[n++] = '.';
         for (int i = top + 2; i <= last; ++i) text[n++] = static_cast<char>('0' + place[static_cast<std::size_t>(i)]);
     }
-    FormattedReal out;
+    ShortString<255> out;
     std::size_t length = 0;
     for (int pad = width - static_cast<int>(n); pad > 0 && length < out.chars.size(); --pad) out.chars[length++] = ' ';
     for (std::size_t i = 0; i < n && length < out.chars.size(); ++i) out.chars[length++] = text[i];

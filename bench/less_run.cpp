@@ -5,7 +5,7 @@
 
 #include "bench/figures.hpp"
 #include "bench/terminal_keys.hpp"
-#include "bench/temp_directory.hpp"
+#include "tools/scratch/scratch.hpp"
 
 namespace bench {
 namespace {
@@ -57,10 +57,10 @@ const Step steps[] = {
 
 RunFigures measure_less(Micros idle_span) {
     RunFigures figures;
-    TempDirectory directory;
-    write_text(directory.path / "text.txt");
+    const scratch::Directory directory("zud-bench");
+    write_text(directory.path() / "text.txt");
     PtyRun run;
-    start(run, Launch{directory.path, {"less", "-S", "text.txt"}});
+    start(run, Launch{directory.path(), {"less", "-S", "text.txt"}});
     const auto trouble = [&](const std::string& what) { figures.troubles.push_back(what); };
 
     const auto first_page_shown = [&] { return run.screen->row_text(24).find("24:") != std::string::npos; };

@@ -18,9 +18,9 @@
 #include "base/real_format.hpp"
 #include "console/terminal/frame_encoder.hpp"
 #include "content/content.hpp"
-#include "shell/navigation.hpp"
 #include "shell/shell.hpp"
 #include "console/scripted/scripted_host.hpp"
+#include "tools/scratch/scratch.hpp"
 
 namespace {
 
@@ -126,43 +126,38 @@ BENCHMARK(BM_WriteReal);
 // The catalog file as the extraction leaves it, in a directory of its own.
 struct CatalogDirectory {
     CatalogDirectory() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zud-micro-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
         std::ifstream in(std::string(ZUD_GENERATED_DIR) + "/tail.bin", std::ios::binary);
         const std::string tail((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::ofstream(path / "Zud4.Dat", std::ios::binary) << tail.substr(tail.size() - catalog::tail_length);
+        std::ofstream(directory.path() / "Zud4.Dat", std::ios::binary) << tail.substr(tail.size() - catalog::tail_length);
         previous = std::filesystem::current_path();
-        std::filesystem::current_path(path);
+        std::filesystem::current_path(directory.path());
     }
-    ~CatalogDirectory() {
-        std::filesystem::current_path(previous);
-        std::filesystem::remove_all(path);
-    }
-    std::filesystem::path path;
+    ~CatalogDirectory() { std::filesystem::current_path(previous); }
+    scratch::Directory directory{"zud-micro"};
     std::filesystem::path previous;
 };
 
 void BM_CatalogSectionList(benchmark::State& state) {
     const CatalogDirectory directory;
     shell::reset_all_state();
-    auto& nav = navigation::state;
-    files::bind(nav.catalog_file, catalog::catalog_file_name);
-    nav.section_key.assign("arti");
-    nav.entry_count = 10;
-    for (auto _ : state) catalog::load_section_list();
-    if (nav.list_titles[1].empty()) state.SkipWithError("no titles read");
+    files::TextFile file;
+    files::bind(file, catalog::catalog_file_name);
+    catalog::TitleSlots titles;
+    catalog::DescriptionSlots descriptions;
+    for (auto _ : state) catalog::load_section_list(file, "arti", 10, titles, descriptions);
+    if (titles[1].empty()) state.SkipWithError("no titles read");
 }
 BENCHMARK(BM_CatalogSectionList);
 
 void BM_CatalogEntryDetails(benchmark::State& state) {
     const CatalogDirectory directory;
     shell::reset_all_state();
-    auto& nav = navigation::state;
-    files::bind(nav.catalog_file, catalog::catalog_file_name);
-    nav.section_key.assign("arti");
-    nav.chosen_item = 10;  // the last entry: the reader passes over all before it
-    for (auto _ : state) catalog::load_entry_details();
-    if (nav.entry_line_count == 0) state.SkipWithError("no line count read");
+    files::TextFile file;
+    files::bind(file, catalog::catalog_file_name);
+    catalog::EntryDetails details;
+    // The last entry: the reader passes over all before it.
+    for (auto _ : state) details = catalog::load_entry_details(file, "arti", 10);
+    if (details.line_count == 0) state.SkipWithError("no line count read");
 }
 BENCHMARK(BM_CatalogEntryDetails);
 

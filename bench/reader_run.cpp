@@ -5,8 +5,9 @@
 
 #include "bench/figures.hpp"
 #include "bench/terminal_keys.hpp"
-#include "bench/temp_directory.hpp"
+#include "tools/scratch/scratch.hpp"
 #include "content/content.hpp"
+#include "content/sections.hpp"
 
 namespace bench {
 namespace {
@@ -18,10 +19,9 @@ constexpr Micros quiet = ms(400);
 // A slide pair steps for longer than this without a byte, where blank letters travel.
 constexpr Micros quiet_in_slides = ms(1000);
 
-// The main menu's labels by item, and how many of a Down's 196 + 189 steps lie between its first
-// and its last visible change: a blank letter's steps change no cell, so the slide-out's first
-// letters (7, 6, ...) and the slide-in's last ones (1, 2, ...) go unseen while they are blank.
-constexpr std::string_view labels[] = {" intr0 ", "art1cls", "1ntrvws", "rev1ews", "artw0rk", "  bbs  ", "  x1t  "};
+// How many of a Down's 196 + 189 steps lie between its first and its last visible change: a blank
+// letter's steps change no cell, so the slide-out's first letters (7, 6, ...) and the slide-in's
+// last ones (1, 2, ...) go unseen while they are blank.
 
 int visible_steps(std::string_view from, std::string_view to) {
     int steps = 196 + 189;
@@ -63,10 +63,10 @@ KeyAnswers& answers_for(RunFigures& figures, const std::string& name) {
 
 RunFigures measure_reader(const std::string& executable, int menu_downs, Micros idle_span) {
     RunFigures figures;
-    TempDirectory directory;
-    std::filesystem::copy_file(executable, directory.path / "Zud-04.Exe");
+    const scratch::Directory directory("zud-bench");
+    std::filesystem::copy_file(executable, directory.path() / "Zud-04.Exe");
     PtyRun run;
-    start(run, Launch{directory.path, {"./Zud-04.Exe"}});
+    start(run, Launch{directory.path(), {"./Zud-04.Exe"}});
     const auto trouble = [&](const std::string& what) { figures.troubles.push_back(what); };
     const auto key = [&](Key k) { return key_bytes(k, application_cursor_keys(run)); };
 
@@ -95,7 +95,8 @@ RunFigures measure_reader(const std::string& executable, int menu_downs, Micros 
     for (int i = 0; i < menu_downs; ++i) {
         const std::size_t first_arrival = run.arrivals.size();
         figures.menu_downs.push_back(press(run, key(Key::down), quiet_in_slides));
-        const int steps = visible_steps(labels[i % 7], labels[(i + 1) % 7]);
+        const auto item = [](int n) { return static_cast<std::uint8_t>(1 + n % content::menu_items); };
+        const int steps = visible_steps(content::menu_label(item(i)), content::menu_label(item(i + 1)));
         figures.menu_down_steps.push_back(steps);
         if (steps != 196 + 189) continue;
         for (std::size_t a = first_arrival + 1; a < run.arrivals.size(); ++a) {

@@ -202,7 +202,7 @@ void write_number(std::int32_t value, std::int16_t width) {
 }
 
 void write_real(real::Real value, std::int16_t width, std::int16_t decimals) {
-    real::FormattedReal text = real::format(value, width, decimals);
+    const ShortString<255> text = real::format(value, width, decimals);
     write_bytes(text.view());
 }
 
@@ -262,14 +262,14 @@ void flush_keys() {
 
 void wait_for_input() {
     present();
-    host::wait_until(host::forever, true);
+    host::wait_until(host::forever, host::Wake::on_input);
 }
 
 void delay_ms(std::uint16_t milliseconds) {
     if (milliseconds == 0) return;
     const host::Micros start = host::now();
     present();
-    host::wait_until(start + static_cast<host::Micros>(milliseconds) * 1000, false);
+    host::wait_until(start + static_cast<host::Micros>(milliseconds) * 1000, host::Wake::at_deadline);
 }
 
 void end_program(std::uint8_t exit_code) {
@@ -337,7 +337,6 @@ void present() { host::present(state.grid, state.cursor); }
 const ScreenImage& grid() { return state.grid; }
 screen::Cursor cursor() { return state.cursor; }
 std::uint8_t text_attribute() { return state.text_attribute; }
-std::uint8_t pending_second_code() { return state.pending_second_code; }
 int queued_keys() { return state.keys.count; }
 
 }  // namespace console

@@ -77,7 +77,6 @@ void present();
 const screen::ScreenImage& grid();
 screen::Cursor cursor();
 std::uint8_t text_attribute();
-std::uint8_t pending_second_code();
 int queued_keys();
 inline constexpr int key_queue_capacity = key_ring::capacity;
 

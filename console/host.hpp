@@ -32,9 +32,12 @@ Input poll_input();
 // True once for each Ctrl+Break (Ctrl+C) the user gave since the last call.
 bool take_break();
 
-// Blocks until the monotonic clock reaches `deadline`, or, when `wake_on_input` is set, until
-// input (a key or a Ctrl+Break) may have arrived, whichever is first. Never returns before the deadline without a reason.
-void wait_until(Micros deadline, bool wake_on_input);
+// Whether a wait also ends when input (a key or a Ctrl+Break) may have arrived.
+enum class Wake : std::uint8_t { at_deadline, on_input };
+
+// Blocks until the monotonic clock reaches `deadline`, or, with Wake::on_input, until input may
+// have arrived, whichever is first. Never returns before the deadline without a reason.
+void wait_until(Micros deadline, Wake wake);
 
 Micros now();
 

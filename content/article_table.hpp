@@ -36,7 +36,4 @@ inline constexpr std::array<ArticleTableRow, 35> article_table = {{
     {"bb5", 7, 1, 137, 96, 96},
 }};
 
-// The order in which find_article compares section keys.
-inline constexpr std::array<std::string_view, 6> section_keys = {"intro", "arti", "inter", "asc11", "packs", "bb5"};
-
 }  // namespace content

@@ -14,12 +14,13 @@
 #include <vector>
 
 #include "catalog/catalog.hpp"
-#include "files/files.hpp"
 #include "catalog_tail.hpp"
 #include "console/console.hpp"
-#include "shell/navigation.hpp"
-#include "shell/shell.hpp"
 #include "console/scripted/scripted_host.hpp"
+#include "content/sections.hpp"
+#include "files/files.hpp"
+#include "shell/shell.hpp"
+#include "tests/support/runtime_error.hpp"
 
 namespace fuzz_entry {
 namespace {
@@ -147,35 +148,24 @@ std::string shown(std::string_view text) {
     return out + "\"";
 }
 
-// "Runtime error NNN at SSSS:OOOO." CR LF, the location in upper-case hexadecimal digits.
-bool is_runtime_error_message(std::string_view output, std::uint8_t number) {
-    std::array<char, 18> start{};
-    std::snprintf(start.data(), start.size(), "Runtime error %03u", number);
-    constexpr std::string_view upper_hex = "0123456789ABCDEF";
-    const auto hex4 = [&](std::size_t at) {
-        return output.substr(at, 4).size() == 4 && output.substr(at, 4).find_first_not_of(upper_hex) == std::string_view::npos;
-    };
-    return output.size() == 33 && output.starts_with(start.data()) && output.substr(17, 4) == " at " && hex4(21) &&
-           output[25] == ':' && hex4(26) && output.substr(30) == ".\r\n";
-}
 
 // ---- the readers' rules, on the text model ------------------------------------------------------
 
 struct SectionChoice {
     std::string_view key;
     std::uint8_t entry_count;
-    std::uint8_t chosen_item;
+    std::uint8_t chosen_entry;
 };
 
 // The shell's section from byte 0, the list's choice within it from byte 1.
 SectionChoice choose_section(Input input) {
-    const auto& row = shell::section_table[input[0] % shell::section_table.size()];
+    const auto& row = content::sections[input[0] % content::sections.size()];
     return {row.key, row.entry_count, static_cast<std::uint8_t>(1 + input[1] % row.entry_count)};
 }
 
 struct ListModel {
-    std::array<std::string, navigation::list_slots + 1> titles;
-    std::array<std::string, navigation::list_slots + 1> descriptions;
+    std::array<std::string, catalog::list_slots + 1> titles;
+    std::array<std::string, catalog::list_slots + 1> descriptions;
     std::uint8_t counter = 0;
 };
 
@@ -193,7 +183,7 @@ ListModel model_section_list(std::string_view file, const SectionChoice& section
             std::string title = text.line(30);
             line = text.line(255);
             std::string description = text.line(78);
-            if (list.counter <= navigation::list_slots) {
+            if (list.counter <= catalog::list_slots) {
                 list.titles[list.counter] = title;
                 list.descriptions[list.counter] = description;
             }
@@ -215,7 +205,7 @@ EntryModel model_entry_details(std::string_view file, const SectionChoice& secti
         if (text.line(255) == section.key || text.ends_text()) break;
     }
     int markers = 0;
-    while (!text.ends_text() && markers < section.chosen_item) {
+    while (!text.ends_text() && markers < section.chosen_entry) {
         if (text.line(255) == marker) ++markers;
     }
     EntryModel entry;
@@ -226,16 +216,18 @@ EntryModel model_entry_details(std::string_view file, const SectionChoice& secti
     return entry;
 }
 
-void bind_catalog(const SectionChoice& section) {
-    auto& nav = navigation::state;
-    files::bind(nav.catalog_file, catalog::catalog_file_name);
-    nav.section_key = section.key;
-    nav.entry_count = section.entry_count;
-    nav.chosen_item = section.chosen_item;
-}
+// What the shell hands a reader and keeps of it: the catalog file and the list's slots.
+struct ReaderState {
+    files::TextFile catalog_file;
+    catalog::TitleSlots titles;
+    catalog::DescriptionSlots descriptions;
+};
+
+ReaderState reader_state;
 
 // The reader's run: empty when it returned, its exit code otherwise.
-std::optional<int> run_reader(void (*reader)()) {
+template <typename Reader>
+std::optional<int> run_reader(Reader reader) {
     try {
         reader();
     } catch (const scripted::ProgramExit& exit) {
@@ -328,10 +320,13 @@ struct CatalogInput {
 };
 
 CatalogInput write_catalog_input(Input input) {
+    // A run that ended in the middle of a read leaves the file open: give its descriptor back.
+    if (reader_state.catalog_file.open) files::close(reader_state.catalog_file);
     fresh_state();
     CatalogInput catalog_input{choose_section(input), input.subspan(2), {}};
     catalog_input.fault = write_whole_file("Zud4.Dat", catalog_input.contents);
-    if (catalog_input.fault.empty()) bind_catalog(catalog_input.section);
+    reader_state = ReaderState{};
+    if (catalog_input.fault.empty()) files::bind(reader_state.catalog_file, catalog::catalog_file_name);
     return catalog_input;
 }
 
@@ -343,35 +338,35 @@ std::string section_list(Input input) {
     const Input contents = catalog_input.contents;
 
     // Slots start out holding a stale section, as after an earlier visit.
-    auto& nav = navigation::state;
+    auto& reader = reader_state;
     ListModel stale;
-    for (int slot = 1; slot <= navigation::list_slots; ++slot) {
+    for (int slot = 1; slot <= catalog::list_slots; ++slot) {
         stale.titles[slot] = "stale title " + std::to_string(slot);
         stale.descriptions[slot] = "stale description " + std::to_string(slot);
-        nav.list_titles[slot].assign(stale.titles[slot]);
-        nav.list_descriptions[slot].assign(stale.descriptions[slot]);
+        reader.titles[slot].assign(stale.titles[slot]);
+        reader.descriptions[slot].assign(stale.descriptions[slot]);
     }
     const ListModel expected = model_section_list(as_text(contents), section, stale);
 
-    if (const std::optional<int> exit = run_reader(catalog::load_section_list)) {
+    std::uint8_t counter = 0;
+    if (const std::optional<int> exit = run_reader([&] {
+            counter = catalog::load_section_list(reader.catalog_file, section.key, section.entry_count, reader.titles,
+                                                 reader.descriptions);
+        })) {
         return "the list reader ended the run with " + std::to_string(*exit) + ": " +
                std::string(scripted::standard_output());
     }
-    if (nav.catalog_file.open) return "the list reader left the catalog file open";
-    if (nav.entry_line_count != expected.counter) {
-        return "the entry counter is " + std::to_string(nav.entry_line_count) + " instead of " +
-               std::to_string(expected.counter);
+    if (reader.catalog_file.open) return "the list reader left the catalog file open";
+    if (counter != expected.counter) {
+        return "the entry counter is " + std::to_string(counter) + " instead of " + std::to_string(expected.counter);
     }
-    for (int slot = 1; slot <= navigation::list_slots; ++slot) {
-        if (nav.list_titles[slot].view() != expected.titles[slot] ||
-            nav.list_descriptions[slot].view() != expected.descriptions[slot]) {
-            return "slot " + std::to_string(slot) + " holds " + shown(nav.list_titles[slot].view()) + " / " +
-                   shown(nav.list_descriptions[slot].view()) + " instead of " + shown(expected.titles[slot]) + " / " +
+    for (int slot = 1; slot <= catalog::list_slots; ++slot) {
+        if (reader.titles[slot].view() != expected.titles[slot] ||
+            reader.descriptions[slot].view() != expected.descriptions[slot]) {
+            return "slot " + std::to_string(slot) + " holds " + shown(reader.titles[slot].view()) + " / " +
+                   shown(reader.descriptions[slot].view()) + " instead of " + shown(expected.titles[slot]) + " / " +
                    shown(expected.descriptions[slot]);
         }
-    }
-    if (nav.entry_count != section.entry_count || nav.section_key.view() != section.key) {
-        return "the list reader changed its inputs";
     }
     return "";
 }
@@ -384,8 +379,11 @@ std::string entry_details(Input input) {
     const Input contents = catalog_input.contents;
     const EntryModel expected = model_entry_details(as_text(contents), section);
 
-    auto& nav = navigation::state;
-    const std::optional<int> exit = run_reader(catalog::load_entry_details);
+    auto& reader = reader_state;
+    catalog::EntryDetails details;
+    const std::optional<int> exit = run_reader([&] {
+        details = catalog::load_entry_details(reader.catalog_file, section.key, section.chosen_entry);
+    });
     if (!expected.line_count) {
         if (exit != files::malformed_number) return "a malformed line count did not end the run with 106";
         if (!is_runtime_error_message(scripted::standard_output(), files::malformed_number)) {
@@ -397,12 +395,12 @@ std::string entry_details(Input input) {
         return "the entry reader ended the run with " + std::to_string(*exit) + ": " +
                std::string(scripted::standard_output());
     }
-    if (nav.catalog_file.open) return "the entry reader left the catalog file open";
+    if (reader.catalog_file.open) return "the entry reader left the catalog file open";
     const auto line_count = static_cast<std::uint8_t>(static_cast<std::uint32_t>(*expected.line_count));
-    if (nav.entry_title.view() != expected.title || nav.entry_author.view() != expected.author ||
-        nav.entry_line_count != line_count) {
-        return "the entry reads " + shown(nav.entry_title.view()) + " / " + shown(nav.entry_author.view()) + " / " +
-               std::to_string(nav.entry_line_count) + " instead of " + shown(expected.title) + " / " +
+    if (details.title.view() != expected.title || details.author.view() != expected.author ||
+        details.line_count != line_count) {
+        return "the entry reads " + shown(details.title.view()) + " / " + shown(details.author.view()) + " / " +
+               std::to_string(details.line_count) + " instead of " + shown(expected.title) + " / " +
                shown(expected.author) + " / " + std::to_string(line_count);
     }
     return "";

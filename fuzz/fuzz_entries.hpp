@@ -37,6 +37,8 @@ struct Target {
     std::string (*run)(Input);
 };
 
+// The one list of targets: the fuzz build makes a fuzz_<name> for each line below (it reads them
+// from this file), and the corpus replay runs them all.
 inline constexpr Target targets[] = {
     {"text_file", text_file},
     {"section_list", section_list},

@@ -7,20 +7,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "fuzz/fuzz_entries.hpp"
+#include "tools/scratch/scratch.hpp"
 
 namespace {
 
-std::string work_directory;
+std::optional<scratch::Directory> work_directory;
 int work_descriptor = -1;
 int start_descriptor = -1;
 
-void remove_work_directory() {
-    std::error_code ignored;
-    std::filesystem::remove_all(work_directory, ignored);
-}
+void remove_work_directory() { work_directory.reset(); }
 
 // Memory-backed when the machine has it: every input is a file written and read again.
 std::filesystem::path temporary_root() {
@@ -32,13 +32,17 @@ std::filesystem::path temporary_root() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::string pattern = (temporary_root() / "zud-fuzz-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr || (work_descriptor = ::open(pattern.c_str(), O_RDONLY)) < 0 ||
+    try {
+        work_directory.emplace("zud-fuzz", temporary_root());
+    } catch (const std::runtime_error& error) {
+        std::fprintf(stderr, "zud fuzz: %s\n", error.what());
+        std::abort();
+    }
+    if ((work_descriptor = ::open(work_directory->path().c_str(), O_RDONLY)) < 0 ||
         (start_descriptor = ::open(".", O_RDONLY)) < 0) {
         std::perror("zud fuzz: no temporary directory");
         std::abort();
     }
-    work_directory = pattern;
     std::atexit(remove_work_directory);
     return 0;
 }

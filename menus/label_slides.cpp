@@ -1,11 +1,17 @@
 #include "menus/label_slides.hpp"
 
 #include "console/console.hpp"
+#include "content/positions.hpp"
 
 namespace menus {
 namespace {
 
 constexpr std::uint8_t label_colour = 7;
+
+using positions::menu::left_entry;
+using positions::menu::rest_before;
+using positions::menu::right_entry;
+using positions::menu::track_last;
 
 struct SlideState {
     ShortString<label_length> menu_label;
@@ -65,10 +71,10 @@ void slide_right(SlideMode mode) {
     for (state.letter = label_length; state.letter >= 1; --state.letter) {
         const int k = state.letter;
         if (mode == SlideMode::slide_in) {
-            for (int column = 14; column <= 36 + k; ++column) step(mode, column, column - 1);
+            for (int column = left_entry; column <= rest_before + k; ++column) step(mode, column, column - 1);
         } else {
-            for (int column = 37 + k; column <= 68; ++column) step(mode, column, column - 1);
-            put_blank(68);
+            for (int column = rest_before + k + 1; column <= track_last; ++column) step(mode, column, column - 1);
+            put_blank(track_last);
         }
     }
 }
@@ -78,10 +84,10 @@ void slide_left(SlideMode mode) {
     for (state.letter = 1; state.letter <= label_length; ++state.letter) {
         const int k = state.letter;
         if (mode == SlideMode::slide_in) {
-            for (int column = 66; column >= 37 + k; --column) step(mode, column, column + 1);
+            for (int column = right_entry; column >= rest_before + k + 1; --column) step(mode, column, column + 1);
         } else {
-            for (int column = 36 + k; column >= 14; --column) step(mode, column, column + 1);
-            put_blank(14);
+            for (int column = rest_before + k; column >= left_entry; --column) step(mode, column, column + 1);
+            put_blank(left_entry);
         }
     }
 }

@@ -6,13 +6,14 @@
 #include <string_view>
 
 #include "base/short_string.hpp"
+#include "content/positions.hpp"
 
 namespace menus {
 
 enum class SlideMode : std::uint8_t { slide_in = 1, slide_out = 2 };
 
 inline constexpr int label_length = 7;
-inline constexpr int track_row = 18;
+inline constexpr int track_row = positions::menu::track_row;
 inline constexpr std::uint16_t step_ms = 5;
 
 // The first (left_part) or last (right_part) n characters of s; empty when s is empty or n is 0.

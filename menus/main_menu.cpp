@@ -1,19 +1,17 @@
 // The main menu: seven items, one shown at a time as a label on the track; Up and Down slide the
 // old label off and the new one on, F1 shows the help picture, Enter and Esc leave.
+#include "menus/menus.hpp"
+
 #include "console/console.hpp"
 #include "console/key_codes.hpp"
 #include "content/content.hpp"
+#include "content/sections.hpp"
 #include "menus/label_slides.hpp"
-#include "menus/menus.hpp"
-#include "shell/navigation.hpp"
 
 namespace menus {
 namespace {
 
-constexpr std::array<std::string_view, 8> item_labels = {
-    "", " intr0 ", "art1cls", "1ntrvws", "rev1ews", "artw0rk", "  bbs  ", "  x1t  ",
-};
-constexpr std::uint8_t item_count = 7;
+constexpr std::uint8_t item_count = content::menu_items;
 
 enum class Direction : std::uint8_t { none, rightward, leftward };
 
@@ -32,12 +30,11 @@ void show_help() {
     console::clear_screen_memory();
 }
 
-void run_main_menu() {
-    auto& nav = navigation::state;
+Choice run_main_menu() {
     std::uint8_t current_item = 1;
     Direction slide_direction = Direction::none;
-    ShortString<label_length> current_label(item_labels[1]);
-    ShortString<label_length> previous_label(item_labels[1]);
+    ShortString<label_length> current_label(content::menu_label(1));
+    ShortString<label_length> previous_label(content::menu_label(1));
 
     for (;;) {
         // Show the label; after the help screen it always comes in from the left.
@@ -45,8 +42,7 @@ void run_main_menu() {
         slide_right(SlideMode::slide_in);
         for (;;) {
             console::move_cursor(78, 1);
-            nav.last_key = console::read_key();
-            const std::uint8_t key = nav.last_key;
+            const std::uint8_t key = console::read_key();
             if (key == key_codes::f1) break;
             if (key != key_codes::enter && key != key_codes::esc && key != key_codes::up && key != key_codes::down) continue;
             console::flush_keys();
@@ -58,13 +54,10 @@ void run_main_menu() {
                 current_item = current_item == 1 ? item_count : static_cast<std::uint8_t>(current_item - 1);
             }
             previous_label = current_label;
-            current_label = item_labels[current_item];
+            current_label = content::menu_label(current_item);
             split_label(previous_label.view());
             slide(slide_direction, SlideMode::slide_out);
-            if (key == key_codes::enter || key == key_codes::esc) {
-                nav.chosen_item = current_item;
-                return;
-            }
+            if (key == key_codes::enter || key == key_codes::esc) return Choice{key, current_item};
             split_label(current_label.view());
             slide(slide_direction, SlideMode::slide_in);
         }

@@ -1,11 +1,24 @@
 #pragma once
-// The main menu (a sliding seven-letter label and the help picture) and the section list.
+// The main menu (a sliding seven-letter label and the help picture) and the section list. Each
+// runs until Enter or Esc and hands back that key and the item it was left on.
+#include <cstdint>
+
+#include "catalog/catalog.hpp"
+
 namespace menus {
 
-// Runs on menu_screen until Enter or Esc; leaves last_key and chosen_item (item 1-7).
-void run_main_menu();
-// Runs on list_screen from list_selection until Enter or Esc; leaves last_key and chosen_item.
-void run_section_list();
+struct Choice {
+    std::uint8_t key = 0;   // Enter or Esc
+    std::uint8_t item = 0;  // the main-menu item 1-7, or the list's entry number
+};
+
+// Runs on menu_screen from item 1.
+Choice run_main_menu();
+
+// Runs on list_screen over `entry_count` entries from `selection`, which it moves and leaves on
+// the entry chosen.
+Choice run_section_list(const catalog::TitleSlots& titles, const catalog::DescriptionSlots& descriptions,
+                        std::uint8_t entry_count, std::uint8_t& selection);
 
 // Shows the help picture until a key is waiting, discards that key, and leaves the screen memory
 // cleared for the caller to put its own picture back.

@@ -1,18 +1,19 @@
 // The section list: up to five entries around the selection on rows 16-20 of the list picture,
 // the selected one always on row 18, and its description centred on row 24.
+#include "menus/menus.hpp"
+
 #include "console/console.hpp"
 #include "console/key_codes.hpp"
-#include "menus/menus.hpp"
+#include "content/positions.hpp"
 #include "menus/section_list_rows.hpp"
-#include "shell/navigation.hpp"
 
 namespace menus {
 namespace {
 
-constexpr int row_first_column = 27;
-constexpr int row_width = 27;
-constexpr int selected_row = 18;
-constexpr int description_row = 24;
+using positions::list::description_row;
+using positions::list::row_first_column;
+using positions::list::row_width;
+using positions::list::selected_row;
 
 constexpr std::uint8_t frame_colour = 1;
 constexpr std::uint8_t text_colour = 7;
@@ -22,11 +23,18 @@ constexpr std::uint8_t selected_text_colour = 15;
 constexpr std::string_view row_blanks = "                           ";  // 27
 constexpr std::string_view description_blanks =
     "                                                                        ";  // 72, columns 4-75
-static_assert(row_blanks.size() == row_width && description_blanks.size() == 72);
+static_assert(row_blanks.size() == row_width && description_blanks.size() == positions::list::description_blanks);
+
+// What the list shows: the loaded slots and how many of them are the section's.
+struct Shown {
+    const catalog::TitleSlots& titles;
+    const catalog::DescriptionSlots& descriptions;
+    std::uint8_t entry_count;
+};
 
 template <std::size_t N>
-std::string_view slot(const std::array<ShortString<N>, navigation::list_slots + 1>& slots, int n) {
-    return n >= 1 && n <= navigation::list_slots ? slots[static_cast<std::size_t>(n)].view() : std::string_view{};
+std::string_view slot(const std::array<ShortString<N>, catalog::list_slots + 1>& slots, int n) {
+    return n >= 1 && n <= catalog::list_slots ? slots[static_cast<std::size_t>(n)].view() : std::string_view{};
 }
 
 // Blanks go out in whatever colour is current.
@@ -36,29 +44,32 @@ void blank_row(int row) {
     console::check_io();
 }
 
-void drawing_pass() {
-    auto& nav = navigation::state;
-    blank_row(17);
-    blank_row(16);
-    if (nav.list_selection == 0) nav.list_selection = 1;
-    const int s = nav.list_selection;
-    if (s == 2) draw_entry_row(1, 17, frame_colour, text_colour);
+void draw_row(const Shown& shown, int n, int row, std::uint8_t frame, std::uint8_t text) {
+    draw_entry_row(n, slot(shown.titles, n), row, frame, text);
+}
+
+void drawing_pass(const Shown& shown, std::uint8_t& selection) {
+    blank_row(selected_row - 1);
+    blank_row(selected_row - 2);
+    if (selection == 0) selection = 1;
+    const int s = selection;
+    if (s == 2) draw_row(shown, 1, selected_row - 1, frame_colour, text_colour);
     if (s >= 3) {
-        draw_entry_row(s - 1, 17, frame_colour, text_colour);
-        draw_entry_row(s - 2, 16, frame_colour, text_colour);
+        draw_row(shown, s - 1, selected_row - 1, frame_colour, text_colour);
+        draw_row(shown, s - 2, selected_row - 2, frame_colour, text_colour);
     }
-    console::move_cursor(4, description_row);
+    console::move_cursor(positions::list::description_first_column, description_row);
     console::write_text(description_blanks);
     console::check_io();
     console::set_text_colour(selected_text_colour);
-    console::write_centered_line(slot(nav.list_descriptions, s), description_row);
+    console::write_centered_line(slot(shown.descriptions, s), description_row);
     console::check_io();
     blank_row(selected_row);
-    draw_entry_row(s, selected_row, selected_frame_colour, selected_text_colour);
+    draw_row(shown, s, selected_row, selected_frame_colour, selected_text_colour);
     console::set_text_colour(text_colour);
     for (int r = 1; r <= 2; ++r) {
         blank_row(selected_row + r);
-        if (s + r <= nav.entry_count) draw_entry_row(s + r, selected_row + r, frame_colour, text_colour);
+        if (s + r <= shown.entry_count) draw_row(shown, s + r, selected_row + r, frame_colour, text_colour);
     }
 }
 
@@ -74,7 +85,7 @@ ShortString<255> right_justify(std::string_view s, std::size_t width, char fill)
     return out;
 }
 
-void draw_entry_row(int n, int row, std::uint8_t frame, std::uint8_t text) {
+void draw_entry_row(int n, std::string_view title, int row, std::uint8_t frame, std::uint8_t text) {
     console::move_cursor(row_first_column, static_cast<std::int8_t>(row));
     console::set_text_colour(frame);
     console::write_text(".,(");
@@ -88,31 +99,31 @@ void draw_entry_row(int n, int row, std::uint8_t frame, std::uint8_t text) {
     console::check_io();
     console::write_char(' ');
     console::check_io();
-    console::write_text(right_justify(slot(navigation::state.list_titles, n), title_width, title_fill).view());
+    console::write_text(right_justify(title, title_width, title_fill).view());
     console::check_io();
     console::set_text_colour(frame);
     console::write_text("),.");
     console::check_io();
 }
 
-void run_section_list() {
-    auto& nav = navigation::state;
+Choice run_section_list(const catalog::TitleSlots& titles, const catalog::DescriptionSlots& descriptions,
+                        std::uint8_t entry_count, std::uint8_t& selection) {
+    const Shown shown{titles, descriptions, entry_count};
     for (;;) {
-        drawing_pass();
+        drawing_pass(shown, selection);
+        std::uint8_t key = 0;
         do {
             console::flush_keys();
-            nav.last_key = console::read_key();
-        } while (nav.last_key != key_codes::enter && nav.last_key != key_codes::esc && nav.last_key != key_codes::up &&
-                 nav.last_key != key_codes::down);
-        if (nav.last_key == key_codes::up) {
-            nav.list_selection = static_cast<std::uint8_t>(nav.list_selection - 1);
-            if (nav.list_selection == 0) nav.list_selection = 1;
-        } else if (nav.last_key == key_codes::down) {
-            nav.list_selection = static_cast<std::uint8_t>(nav.list_selection + 1);
-            if (nav.list_selection > nav.entry_count) nav.list_selection = nav.entry_count;
+            key = console::read_key();
+        } while (key != key_codes::enter && key != key_codes::esc && key != key_codes::up && key != key_codes::down);
+        if (key == key_codes::up) {
+            selection = static_cast<std::uint8_t>(selection - 1);
+            if (selection == 0) selection = 1;
+        } else if (key == key_codes::down) {
+            selection = static_cast<std::uint8_t>(selection + 1);
+            if (selection > entry_count) selection = entry_count;
         } else {
-            nav.chosen_item = nav.list_selection;
-            return;
+            return Choice{key, selection};
         }
     }
 }

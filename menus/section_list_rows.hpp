@@ -13,7 +13,8 @@ inline constexpr char title_fill = static_cast<char>(250);  // the small centred
 // Exactly `width` characters: fill characters, then s; or the first `width` characters of s.
 ShortString<255> right_justify(std::string_view s, std::size_t width, char fill);
 
-// Entry n on the given row, framed in colour `frame` with its number and title in colour `text`.
-void draw_entry_row(int n, int row, std::uint8_t frame, std::uint8_t text);
+// Entry n with its title on the given row, framed in colour `frame`, its number and title in
+// colour `text`.
+void draw_entry_row(int n, std::string_view title, int row, std::uint8_t frame, std::uint8_t text);
 
 }  // namespace menus

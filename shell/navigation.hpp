@@ -1,27 +1,26 @@
 #pragma once
-// The navigation state that the shell, the menus and the catalog readers share. Everything is
-// allocated for the whole run and starts zero or empty.
-#include <array>
+// The navigation state: the shell's own. It hands the menus and the catalog readers what they
+// need by argument and keeps what they give back. Everything is allocated for the whole run and
+// starts zero or empty.
 #include <cstdint>
 
-#include "files/files.hpp"
 #include "base/short_string.hpp"
+#include "catalog/catalog.hpp"
+#include "files/files.hpp"
 
 namespace navigation {
 
-inline constexpr int list_slots = 20;
-
 struct State {
     std::uint8_t last_key = 0;
-    std::uint8_t chosen_item = 0;     // main-menu item 1-7, then the chosen entry number
+    std::uint8_t menu_item = 0;       // the main-menu item 1-7 last left with Enter or Esc
+    std::uint8_t chosen_entry = 0;    // the entry last opened from the list
     std::uint8_t list_selection = 0;  // 1-based
     std::uint8_t entry_count = 0;
     ShortString<60> section_key;
-    std::array<ShortString<30>, list_slots + 1> list_titles;  // slots 1-20; 0 unused
-    std::array<ShortString<78>, list_slots + 1> list_descriptions;
+    catalog::TitleSlots list_titles;
+    catalog::DescriptionSlots list_descriptions;
     ShortString<30> entry_title;
     ShortString<30> entry_author;
-    // Also the catalog readers' entry counter: both count in this byte.
     std::uint8_t entry_line_count = 0;
     files::TextFile catalog_file;
 };

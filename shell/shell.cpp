@@ -2,18 +2,17 @@
 
 #include "catalog/catalog.hpp"
 #include "catalog_tail.hpp"  // generated from the catalog text
-#include "files/files.hpp"
 #include "console/console.hpp"
 #include "console/key_codes.hpp"
 #include "content/content.hpp"
+#include "content/sections.hpp"
+#include "files/files.hpp"
 #include "menus/menus.hpp"
 #include "shell/navigation.hpp"
 #include "viewer/viewer.hpp"
 
 namespace shell {
 namespace {
-
-constexpr std::uint8_t exit_item = 7;
 
 void start_up() {
     console::start();
@@ -36,19 +35,27 @@ void start_up() {
 }
 
 // One visit to a section: its list, and the viewer for each entry opened from it.
-void visit_section(const SectionRow& section) {
+void visit_section(const content::Section& section) {
     auto& nav = navigation::state;
     nav.section_key = section.key;
     nav.entry_count = section.entry_count;
-    catalog::load_section_list();
+    catalog::load_section_list(nav.catalog_file, nav.section_key.view(), nav.entry_count, nav.list_titles,
+                               nav.list_descriptions);
     for (;;) {
-        menus::run_section_list();
+        const menus::Choice choice =
+            menus::run_section_list(nav.list_titles, nav.list_descriptions, nav.entry_count, nav.list_selection);
+        nav.last_key = choice.key;
+        nav.chosen_entry = choice.item;
         if (nav.last_key == key_codes::esc) return;
-        catalog::load_entry_details();
+        const catalog::EntryDetails details =
+            catalog::load_entry_details(nav.catalog_file, nav.section_key.view(), nav.chosen_entry);
+        nav.entry_title = details.title;
+        nav.entry_author = details.author;
+        nav.entry_line_count = details.line_count;
         console::clear_screen_memory();
         viewer::view_article(nav.entry_line_count, ShortString<255>(nav.section_key.view()),
                              ShortString<255>(nav.entry_title.view()), ShortString<255>(nav.entry_author.view()),
-                             nav.chosen_item);
+                             nav.chosen_entry);
         console::put_screen(content::list_screen());
         // The viewer leaves last_key alone, so it still holds the list's Enter.
         if (nav.last_key == key_codes::esc) return;
@@ -63,13 +70,15 @@ void run_program() {
     for (;;) {
         console::clear_screen_memory();
         console::put_screen(content::menu_screen());
-        menus::run_main_menu();
+        const menus::Choice choice = menus::run_main_menu();
+        nav.last_key = choice.key;
+        nav.menu_item = choice.item;
         if (nav.last_key == key_codes::esc) break;
         console::clear_screen_memory();
         console::put_screen(content::list_screen());
         nav.list_selection = 1;
-        if (nav.chosen_item == exit_item || nav.chosen_item < 1 || nav.chosen_item > section_table.size()) break;
-        visit_section(section_table[nav.chosen_item - 1U]);
+        if (nav.menu_item == content::exit_item || nav.menu_item < 1 || nav.menu_item > content::sections.size()) break;
+        visit_section(content::sections[nav.menu_item - 1U]);
         console::flush_keys();
     }
     shut_down();
@@ -79,6 +88,7 @@ void reset_all_state() {
     // A run ended in the middle of a catalog read leaves the file open: give its descriptor back.
     if (navigation::state.catalog_file.open) files::close(navigation::state.catalog_file);
     console::reset_state();
+    catalog::reset_state();
     navigation::reset_state();
     menus::reset_state();
     viewer::reset_state();

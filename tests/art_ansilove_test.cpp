@@ -20,6 +20,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "tools/art/magazine.hpp"
 #include "tools/pictures/cp437_font.hpp"
 #include "tools/pictures/grid_picture.hpp"
+#include "tools/scratch/scratch.hpp"
 
 namespace {
 
@@ -57,10 +59,10 @@ protected:
     }
     void SetUp() override {
         ASSERT_EQ(problem, "");
-        std::string pattern = (fs::temp_directory_path() / "zud-ansilove-XXXXXX").string();
-        scratch = ::mkdtemp(pattern.data());
+        scratch_directory.emplace("zud-ansilove");
+        scratch = scratch_directory->path();
     }
-    void TearDown() override { fs::remove_all(scratch); }
+    void TearDown() override { scratch_directory.reset(); }
 
     // Writes `bytes` as NAME plus `extension` (which tells ansilove the format), has ansilove
     // render it, and reads its PNG back as RGB.
@@ -123,6 +125,7 @@ protected:
 
     static std::unique_ptr<pictures::Font> font;
     static std::string problem;
+    std::optional<::scratch::Directory> scratch_directory;
     fs::path scratch;
 };
 

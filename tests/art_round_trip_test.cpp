@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -19,6 +20,7 @@
 #include "tools/art/content_text.hpp"
 #include "tools/art/magazine.hpp"
 #include "tools/art/source_edit.hpp"
+#include "tools/scratch/scratch.hpp"
 
 namespace {
 
@@ -76,11 +78,12 @@ Outcome compile(const fs::path& sources, const fs::path& out) {
 class ScratchSources : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "zud-art-test-XXXXXX").string();
-        root = ::mkdtemp(pattern.data());
+        scratch_directory.emplace("zud-art-test");
+        root = scratch_directory->path();
         fs::copy(ZUD_CONTENT_DIR, root / "content", fs::copy_options::recursive);
     }
-    void TearDown() override { fs::remove_all(root); }
+    void TearDown() override { scratch_directory.reset(); }
+    std::optional<scratch::Directory> scratch_directory;
     fs::path root;
 };
 

@@ -12,6 +12,7 @@
 #include "tests/support/catalog_fixture.hpp"
 #include "tests/support/child_process.hpp"
 #include "console/scripted/scripted_host.hpp"
+#include "tests/support/screen_text.hpp"
 
 namespace {
 
@@ -21,12 +22,7 @@ using ExtractTest = CatalogFixture;
 constexpr std::string_view caption = ".,(extract1ng dat fil3- ";
 constexpr auto read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
 
-// The characters of a row from a column on.
-std::string row_text(const screen::ScreenImage& grid, int row, int from, int to) {
-    std::string text;
-    for (int column = from; column <= to; ++column) text += static_cast<char>(grid[screen::cell_offset(column, row)]);
-    return text;
-}
+using screen_text::row;
 
 std::string bar(int colons, int dots, std::string_view percent) {
     return std::string(static_cast<std::size_t>(colons), ':') + std::string(static_cast<std::size_t>(dots), '\xFA') +
@@ -50,15 +46,15 @@ TEST_F(ExtractTest, CopiesTheExecutablesLastBytesUnderCaptionAndBar) {
     EXPECT_EQ(lines, 182U);
 
     const auto& grid = console::grid();
-    EXPECT_EQ(row_text(grid, 23, 17, 40), caption);
+    EXPECT_EQ(row(grid, 23, 17, 40), caption);
     EXPECT_EQ(grid[screen::cell_offset(17, 23) + 1], 0x01);
-    EXPECT_EQ(row_text(grid, 23, 41, 64), bar(16, 0, "100"));
+    EXPECT_EQ(row(grid, 23, 41, 64), bar(16, 0, "100"));
     EXPECT_EQ(console::cursor().column, 65);
 
     // One redraw per byte, each presented at once, the first for 1 byte of the tail done.
     ASSERT_EQ(scripted::present_count(), static_cast<std::size_t>(catalog::tail_length));
-    EXPECT_EQ(row_text(scripted::frames().front().grid, 23, 41, 62), bar(0, 16, "0"));
-    EXPECT_EQ(row_text(scripted::frames()[1083].grid, 23, 41, 63), bar(8, 8, "50"));
+    EXPECT_EQ(row(scripted::frames().front().grid, 23, 41, 62), bar(0, 16, "0"));
+    EXPECT_EQ(row(scripted::frames()[1083].grid, 23, 41, 63), bar(8, 8, "50"));
 }
 
 TEST_F(ExtractTest, ATailLengthBelowOneCopiesNothing) {
@@ -69,7 +65,7 @@ TEST_F(ExtractTest, ATailLengthBelowOneCopiesNothing) {
         catalog::extract_catalog(catalog::catalog_file_name, length);
         EXPECT_EQ(console::pending_io_error(), 0);  // both files were opened and closed
         EXPECT_EQ(read_file("Zud4.Dat"), "");
-        EXPECT_EQ(row_text(console::grid(), 23, 17, 40), caption);
+        EXPECT_EQ(row(console::grid(), 23, 17, 40), caption);
         EXPECT_EQ(scripted::present_count(), 0U);
     }
 }
@@ -80,7 +76,7 @@ TEST_F(ExtractTest, WithoutTheExecutableTheCopyIsZerosAnd103IsPending) {
     EXPECT_EQ(console::pending_io_error(), 103);
     EXPECT_EQ(read_file("Zud4.Dat"), std::string(static_cast<std::size_t>(catalog::tail_length), '\0'));
     // The open's failure silenced the caption and every redraw of the bar.
-    EXPECT_EQ(row_text(console::grid(), 23, 1, 80), std::string(80, '\0'));
+    EXPECT_EQ(row(console::grid(), 23, 1, 80), std::string(80, '\0'));
 }
 
 TEST_F(ExtractTest, AReadOnlyExecutableIsCopiedAllTheSame) {
@@ -120,7 +116,7 @@ TEST_F(ExtractTest, ACatalogFileThatCannotBeCreatedLeaves103) {
             child::become_unprivileged();
             extract();
             out.exit_code = console::pending_io_error();
-            out.said = row_text(console::grid(), 23, 1, 80);
+            out.said = row(console::grid(), 23, 1, 80);
         });
         EXPECT_EQ(outcome.exit_code, 103);
         EXPECT_EQ(outcome.said, std::string(80, '\0'));  // neither caption nor bar
@@ -163,7 +159,7 @@ TEST_F(ExtractTest, AFullDiskIsAShortWriteAndStopsTheBarWhereItHappened) {
         ::setrlimit(RLIMIT_FSIZE, &limit);
         extract();
         out.exit_code = console::pending_io_error();
-        out.said = row_text(console::grid(), 23, 41, 63);
+        out.said = row(console::grid(), 23, 41, 63);
     });
     EXPECT_EQ(outcome.exit_code, 101);
     EXPECT_EQ(fs::file_size("Zud4.Dat"), room);

@@ -7,43 +7,72 @@
 
 #include "catalog/catalog.hpp"
 #include "console/console.hpp"
-#include "shell/navigation.hpp"
 #include "tests/support/catalog_fixture.hpp"
+#include "tests/support/runtime_error.hpp"
 #include "console/scripted/scripted_host.hpp"
 
 namespace {
+
+// What a reader is given and what it gives back.
+struct ReaderData {
+    files::TextFile catalog_file;
+    ShortString<60> section_key;
+    std::uint8_t entry_count = 0;
+    std::uint8_t chosen_entry = 0;
+    catalog::TitleSlots list_titles;
+    catalog::DescriptionSlots list_descriptions;
+    std::uint8_t counter = 0;  // the entries the list reader counted
+    catalog::EntryDetails details;
+};
 
 class ReaderTest : public CatalogFixture {
 protected:
     void SetUp() override {
         CatalogFixture::SetUp();
-        files::bind(nav().catalog_file, "Zud4.Dat");
+        data = ReaderData{};
+        files::bind(data.catalog_file, "Zud4.Dat");
+    }
+    void TearDown() override {
+        if (data.catalog_file.open) files::close(data.catalog_file);
+        CatalogFixture::TearDown();
     }
 
-    static navigation::State& nav() { return navigation::state; }
+    static ReaderData& reader() { return data; }
 
     static void fill_slots(std::string_view title, std::string_view description) {
-        for (int slot = 1; slot <= navigation::list_slots; ++slot) {
-            nav().list_titles[slot] = title;
-            nav().list_descriptions[slot] = description;
+        for (int slot = 1; slot <= catalog::list_slots; ++slot) {
+            reader().list_titles[slot] = title;
+            reader().list_descriptions[slot] = description;
         }
     }
 
     // Runs a reader; the exit code when a check ended the run, -1 when it returned.
-    static int run(void (*reader)()) {
+    template <typename Reader>
+    static int run(Reader run_reader) {
         try {
-            reader();
+            run_reader();
         } catch (const scripted::ProgramExit& exit) {
             return exit.code;
         }
         return -1;
     }
+    static int run_list() {
+        return run([] {
+            data.counter = catalog::load_section_list(data.catalog_file, data.section_key.view(), data.entry_count,
+                                                      data.list_titles, data.list_descriptions);
+        });
+    }
+    static int run_entry() {
+        return run([] { data.details = catalog::load_entry_details(data.catalog_file, data.section_key.view(), data.chosen_entry); });
+    }
 
     static std::vector<std::string> titles(int from, int to) {
         std::vector<std::string> out;
-        for (int slot = from; slot <= to; ++slot) out.emplace_back(nav().list_titles[slot].view());
+        for (int slot = from; slot <= to; ++slot) out.emplace_back(reader().list_titles[slot].view());
         return out;
     }
+
+    static inline ReaderData data;
 
     static std::string entry(std::string_view title, std::string_view author, std::string_view description,
                              std::string_view count) {
@@ -61,15 +90,14 @@ const std::string two_sections = ".\r\n" "intro\r\n" +
 TEST_F(ReaderTest, ListReadsTitlesAndDescriptionsOfItsSection) {
     write_file("Zud4.Dat", two_sections);
     fill_slots("stale", "stale");
-    nav().section_key.assign("intro");
-    nav().entry_count = 2;
-    EXPECT_EQ(run(catalog::load_section_list), -1);
+    reader().section_key.assign("intro");
+    reader().entry_count = 2;
+    EXPECT_EQ(run_list(), -1);
     EXPECT_EQ(titles(1, 3), (std::vector<std::string>{"welcome", "read me", "stale"}));
-    EXPECT_EQ(nav().list_descriptions[1], "the editor speaks");
-    EXPECT_EQ(nav().list_descriptions[2], "keys and credits");
-    EXPECT_EQ(nav().entry_line_count, 2);  // the counter lives in the line count's byte
-    EXPECT_EQ(nav().entry_count, 2);
-    EXPECT_FALSE(nav().catalog_file.open);
+    EXPECT_EQ(reader().list_descriptions[1], "the editor speaks");
+    EXPECT_EQ(reader().list_descriptions[2], "keys and credits");
+    EXPECT_EQ(reader().counter, 2);
+    EXPECT_FALSE(reader().catalog_file.open);
 }
 
 TEST_F(ReaderTest, ListSearchAndStopRules) {
@@ -107,9 +135,9 @@ TEST_F(ReaderTest, ListSearchAndStopRules) {
         SCOPED_TRACE(c.what);
         write_file("Zud4.Dat", c.file);
         fill_slots("old", "old");
-        nav().section_key.assign(c.key);
-        nav().entry_count = c.count;
-        EXPECT_EQ(run(catalog::load_section_list), -1);
+        reader().section_key.assign(c.key);
+        reader().entry_count = c.count;
+        EXPECT_EQ(run_list(), -1);
         EXPECT_EQ(titles(1, 3), c.slots_1_to_3);
     }
 }
@@ -118,23 +146,23 @@ TEST_F(ReaderTest, ListCutsTitlesAndDescriptionsToTheirCapacity) {
     const std::string title(31, 'T');
     const std::string description(90, 'D');
     write_file("Zud4.Dat", "sec\r\n" + entry(title, "a", description, "1") + entry("next", "b", "d", "2"));
-    nav().section_key.assign("sec");
-    nav().entry_count = 2;
-    EXPECT_EQ(run(catalog::load_section_list), -1);
-    EXPECT_EQ(nav().list_titles[1], title.substr(0, 30));
-    EXPECT_EQ(nav().list_descriptions[1], description.substr(0, 78));
-    EXPECT_EQ(nav().list_titles[2], "next");
+    reader().section_key.assign("sec");
+    reader().entry_count = 2;
+    EXPECT_EQ(run_list(), -1);
+    EXPECT_EQ(reader().list_titles[1], title.substr(0, 30));
+    EXPECT_EQ(reader().list_descriptions[1], description.substr(0, 78));
+    EXPECT_EQ(reader().list_titles[2], "next");
 }
 
 TEST_F(ReaderTest, ListWithACountOfZeroReadsOnWithoutRunningOffTheSlots) {
     std::string file = "sec\r\n";
     for (int i = 1; i <= 25; ++i) file += entry("t" + std::to_string(i), "a", "d", "1");
     write_file("Zud4.Dat", file);
-    nav().section_key.assign("sec");
-    nav().entry_count = 0;
-    EXPECT_EQ(run(catalog::load_section_list), -1);
-    EXPECT_EQ(nav().list_titles[20], "t20");
-    EXPECT_EQ(nav().entry_line_count, 25);
+    reader().section_key.assign("sec");
+    reader().entry_count = 0;
+    EXPECT_EQ(run_list(), -1);
+    EXPECT_EQ(reader().list_titles[20], "t20");
+    EXPECT_EQ(reader().counter, 25);
 }
 
 TEST_F(ReaderTest, EntryDetailsFollowTheNthMarkerAfterTheKey) {
@@ -156,16 +184,16 @@ TEST_F(ReaderTest, EntryDetailsFollowTheNthMarkerAfterTheKey) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.chosen));
         write_file("Zud4.Dat", file);
-        nav().entry_title.assign("old");
-        nav().entry_author.assign("old");
-        nav().entry_line_count = 99;
-        nav().section_key.assign(c.key);
-        nav().chosen_item = c.chosen;
-        EXPECT_EQ(run(catalog::load_entry_details), -1);
-        EXPECT_EQ(nav().entry_title, c.title);
-        EXPECT_EQ(nav().entry_author, c.author);
-        EXPECT_EQ(nav().entry_line_count, c.line_count);
-        EXPECT_FALSE(nav().catalog_file.open);
+        reader().details.title.assign("old");
+        reader().details.author.assign("old");
+        reader().details.line_count = 99;
+        reader().section_key.assign(c.key);
+        reader().chosen_entry = c.chosen;
+        EXPECT_EQ(run_entry(), -1);
+        EXPECT_EQ(reader().details.title, c.title);
+        EXPECT_EQ(reader().details.author, c.author);
+        EXPECT_EQ(reader().details.line_count, c.line_count);
+        EXPECT_FALSE(reader().catalog_file.open);
     }
 }
 
@@ -190,28 +218,28 @@ TEST_F(ReaderTest, LineCountsAreKeptModulo256OrEndTheRunWith106) {
         SCOPED_TRACE(c.count_and_rest);
         console::reset_state();
         write_file("Zud4.Dat", "sec\r\n" + crlf_lines({marker, "one", "ann", "d1"}) + c.count_and_rest);
-        nav().section_key.assign("sec");
-        nav().chosen_item = 1;
-        EXPECT_EQ(run(catalog::load_entry_details), c.exit_code);
+        reader().section_key.assign("sec");
+        reader().chosen_entry = 1;
+        EXPECT_EQ(run_entry(), c.exit_code);
         if (c.exit_code == -1) {
-            EXPECT_EQ(nav().entry_line_count, c.line_count);
+            EXPECT_EQ(reader().details.line_count, c.line_count);
         }
     }
 }
 
 TEST_F(ReaderTest, AMissingCatalogEndsTheRunWith2AtTheFirstRead) {
-    nav().section_key.assign("intro");
-    nav().entry_count = 2;
-    nav().chosen_item = 1;
+    reader().section_key.assign("intro");
+    reader().entry_count = 2;
+    reader().chosen_entry = 1;
     fill_slots("kept", "kept");
-    EXPECT_EQ(run(catalog::load_section_list), 2);
-    EXPECT_EQ(nav().list_titles[1], "kept");
-    EXPECT_EQ(scripted::standard_output().substr(0, 21), "Runtime error 002 at ");
+    EXPECT_EQ(run_list(), 2);
+    EXPECT_EQ(reader().list_titles[1], "kept");
+    EXPECT_TRUE(is_runtime_error_message(scripted::standard_output(), 2)) << scripted::standard_output();
 
     console::reset_state();
     scripted::reset();
-    EXPECT_EQ(run(catalog::load_entry_details), 2);
-    EXPECT_EQ(scripted::standard_output().substr(0, 21), "Runtime error 002 at ");
+    EXPECT_EQ(run_entry(), 2);
+    EXPECT_TRUE(is_runtime_error_message(scripted::standard_output(), 2)) << scripted::standard_output();
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include "console/console.hpp"
 #include "console/scripted/scripted_host.hpp"
+#include "tests/support/runtime_error.hpp"
+#include "tests/support/screen_text.hpp"
 
 namespace {
 
@@ -17,15 +19,11 @@ protected:
         console::reset_state();
         console::start();
     }
-    static std::uint8_t char_at(int column, int row) { return console::grid()[screen::cell_offset(column, row)]; }
+    static std::uint8_t char_at(int column, int row) { return screen_text::char_at(console::grid(), column, row); }
     static std::uint8_t attribute_at(int column, int row) {
-        return console::grid()[screen::cell_offset(column, row) + 1];
+        return screen_text::attribute_at(console::grid(), column, row);
     }
-    static std::string row_text(int row, int from, int to) {
-        std::string text;
-        for (int c = from; c <= to; ++c) text += static_cast<char>(char_at(c, row));
-        return text;
-    }
+    static std::string row_text(int row, int from, int to) { return screen_text::row(console::grid(), row, from, to); }
     // Runs `body`, which must end the program; returns the exit code.
     template <typename Body>
     static int exit_code_of(Body body) {
@@ -219,20 +217,13 @@ TEST_F(ConsoleTest, PendingFileErrorSilencesConsoleWrites) {
 
 TEST_F(ConsoleTest, StopWithErrorWritesTheMessageAndExitsWithTheNumber) {
     EXPECT_EQ(exit_code_of([] { console::stop_with_error(2); }), 2);
-    const std::string out(standard_output());
-    ASSERT_EQ(out.size(), std::string("Runtime error 002 at 0000:0000.\r\n").size());
-    EXPECT_EQ(out.substr(0, 21), "Runtime error 002 at ");
-    EXPECT_EQ(out[25], ':');
-    EXPECT_EQ(out.substr(30), ".\r\n");
-    for (const int i : {21, 22, 23, 24, 26, 27, 28, 29}) {
-        EXPECT_TRUE(std::isdigit(out[i]) || (out[i] >= 'A' && out[i] <= 'F')) << out;
-    }
+    EXPECT_TRUE(is_runtime_error_message(standard_output(), 2)) << standard_output();
 
     scripted::reset();
     console::check_io();  // nothing pending: nothing happens
     console::set_io_error(106);
     EXPECT_EQ(exit_code_of([] { console::check_io(); }), 106);
-    EXPECT_EQ(std::string(standard_output()).substr(0, 17), "Runtime error 106");
+    EXPECT_TRUE(is_runtime_error_message(standard_output(), 106)) << standard_output();
 }
 
 TEST_F(ConsoleTest, EachCheckingPlaceHasItsOwnLocation) {

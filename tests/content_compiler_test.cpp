@@ -5,8 +5,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
+
+#include "tools/scratch/scratch.hpp"
 
 namespace {
 
@@ -53,11 +56,12 @@ Outcome compile(const fs::path& sources, const fs::path& out) {
 class ContentCompiler : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "zud-content-XXXXXX").string();
-        root = ::mkdtemp(pattern.data());
+        scratch_directory.emplace("zud-content");
+        root = scratch_directory->path();
         fs::copy(ZUD_CONTENT_DIR, root / "content", fs::copy_options::recursive);
     }
-    void TearDown() override { fs::remove_all(root); }
+    void TearDown() override { scratch_directory.reset(); }
+    std::optional<scratch::Directory> scratch_directory;
     fs::path root;
 };
 

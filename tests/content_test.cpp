@@ -9,6 +9,7 @@
 #include "catalog_tail.hpp"
 #include "content/article_table.hpp"
 #include "content/content.hpp"
+#include "content/positions.hpp"
 #include "tests/support/screen_text.hpp"
 
 namespace {
@@ -73,22 +74,34 @@ TEST(StoredContent, NoCellBlinksAndPicturesKeepTheirBlocksShape) {
 }
 
 TEST(StoredContent, PicturesCarryTheMarksTheCodeDrawsOn) {
+    namespace menu_at = positions::menu;
+    namespace list_at = positions::list;
+    namespace viewer_at = positions::viewer;
     const auto& menu = content::menu_screen();
-    EXPECT_EQ(row(menu, 18, 12, 12), "[");
-    EXPECT_EQ(row(menu, 18, 69, 69), "]");
-    EXPECT_EQ(row(menu, 18, 13, 68), std::string(56, ' '));
+    EXPECT_EQ(row(menu, menu_at::track_row, menu_at::track_open, menu_at::track_open), "[");
+    EXPECT_EQ(row(menu, menu_at::track_row, menu_at::track_close, menu_at::track_close), "]");
+    EXPECT_EQ(row(menu, menu_at::track_row, menu_at::track_first, menu_at::track_last), std::string(56, ' '));
     const auto& list = content::list_screen();
-    EXPECT_EQ(row(list, 24, 2, 2) + row(list, 24, 79, 79), "[]");
-    for (int r = 16; r <= 20; ++r) EXPECT_EQ(row(list, r, 26, 54), std::string(29, ' ')) << r;
+    EXPECT_EQ(row(list, list_at::description_row, list_at::description_open, list_at::description_open) +
+                  row(list, list_at::description_row, list_at::description_close, list_at::description_close),
+              "[]");
+    for (int r = list_at::first_row; r <= list_at::last_row; ++r) {
+        EXPECT_EQ(row(list, r, list_at::box_left + 1, list_at::box_right - 1), std::string(29, ' ')) << r;
+    }
     const auto& viewer = content::viewer_screen();
-    EXPECT_EQ(row(viewer, 6, 17, 43), std::string(26, '.') + "]");
-    EXPECT_EQ(row(viewer, 7, 17, 43), std::string(26, '.') + "]");
-    EXPECT_EQ(row(viewer, 6, 57, 57), "%");
-    EXPECT_EQ(row(viewer, 7, 52, 60), "[   /   ]");
-    EXPECT_EQ(row(viewer, 9, 4, 4), ":");
-    EXPECT_EQ(attribute_at(viewer, 4, 9), 0x01);
-    EXPECT_EQ(row(viewer, 9, 73, 78), "|____|");
-    EXPECT_EQ(attribute_at(viewer, 73, 9), 0x07);
+    for (const positions::At field : {viewer_at::author, viewer_at::title}) {
+        EXPECT_EQ(row(viewer, field.row, viewer_at::field_dots_column, viewer_at::field_dots_column + viewer_at::field_dots), std::string(26, '.') + "]");
+    }
+    EXPECT_EQ(row(viewer, viewer_at::percent_sign.row, viewer_at::percent_sign.column, viewer_at::percent_sign.column), "%");
+    EXPECT_EQ(row(viewer, viewer_at::line_numbers_open.row, viewer_at::line_numbers_open.column,
+                  viewer_at::line_numbers_open.column + 8),
+              "[   /   ]");
+    const positions::At colon = viewer_at::colon_mark;
+    const positions::At corner = viewer_at::corner_mark;
+    EXPECT_EQ(row(viewer, colon.row, colon.column, colon.column), ":");
+    EXPECT_EQ(attribute_at(viewer, colon.column, colon.row), 0x01);
+    EXPECT_EQ(row(viewer, corner.row, corner.column, corner.column + 5), "|____|");
+    EXPECT_EQ(attribute_at(viewer, corner.column, corner.row), 0x07);
     const auto& intro = content::intro_screen();
     for (int c = 17; c <= 65; ++c) EXPECT_EQ(attribute_at(intro, c, 23) & 0x70, 0) << c;
     const auto& closing = content::closing_screen();

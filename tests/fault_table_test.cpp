@@ -1,8 +1,6 @@
 // The world outside failing the program, one fault at a time, each in a whole run: the exact
 // runtime error and exit code, what the screen shows when the run ends, and which files are left.
 // Cases a user could stage only with file modes run as an unprivileged user, since root ignores
-// them. (A missing executable, a catalog deleted before a list and a malformed line count are in
-// catalog_scenario_test.cpp.)
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -17,8 +15,10 @@
 
 #include "catalog_tail.hpp"
 #include "content/content.hpp"
+#include "content/positions.hpp"
 #include "tests/support/catalog_fixture.hpp"
 #include "tests/support/child_process.hpp"
+#include "tests/support/runtime_error.hpp"
 #include "tests/support/screen_text.hpp"
 #include "console/scripted/scripted_host.hpp"
 
@@ -26,9 +26,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace scripted;
+using screen_text::list_row;
 using screen_text::row;
 
-constexpr Micros menu_waits = ms(7000 + 189 * 5);  // the intro's pause and the label's slide-in
 constexpr Micros step = ms(3000);                 // between keys: longer than any slide pair
 constexpr uid_t nobody = 65534;
 
@@ -73,7 +73,7 @@ std::string picture_name(const screen::ScreenImage& grid) {
     if (grid == content::list_screen()) return "list, no rows";
     bool list = true;
     for (int r = 1; r <= 15; ++r) list &= row(grid, r) == row(content::list_screen(), r);
-    if (list) return "list, row 18 " + row(grid, 18, 27, 53);
+    if (list) return "list, row 18 " + list_row(grid, positions::list::selected_row);
     return "other";
 }
 
@@ -101,13 +101,9 @@ RunReport run_in_child(void (*prepare)()) {
     return outcome.exit_code == 0 ? RunReport::from_text(outcome.said) : RunReport{};
 }
 
-std::string runtime_error_pattern(const char* number) {
-    return std::string("Runtime error ") + number + " at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n";
-}
-
-void expect_runtime_error(const RunReport& report, int code, const char* number) {
+void expect_runtime_error(const RunReport& report, int code) {
     EXPECT_EQ(report.exit_code, code);
-    EXPECT_TRUE(std::regex_match(report.output, std::regex(runtime_error_pattern(number)))) << report.output;
+    EXPECT_TRUE(is_runtime_error_message(report.output, code)) << report.output;
     EXPECT_TRUE(report.cursor_hidden) << "the cursor was given back although the shutdown did not run";
 }
 
@@ -119,8 +115,7 @@ std::string shipped_copy(const std::string& executable) {
 // A stand-in executable whose last tail-length bytes are `copy`.
 void write_executable_ending_with(const std::string& copy) {
     ASSERT_EQ(copy.size(), static_cast<std::size_t>(catalog::tail_length));
-    std::ofstream out("Zud-04.Exe", std::ios::binary | std::ios::trunc);
-    out << std::string(512, '\x90') << std::string(14, '\0') << copy;
+    ASSERT_TRUE(scratch::write_stand_in_executable("Zud-04.Exe", std::string(14, '\0') + copy, 512));
 }
 
 using FaultTable = CatalogFixture;
@@ -146,13 +141,32 @@ TEST_F(FaultTable, ACatalogFileThatCannotBeCreatedEndsTheRunWith103AtTheMainMenu
         c.plant();
         key(ms(8000), enter);  // never read
         const RunReport report = run_in_child(child::become_unprivileged);
-        expect_runtime_error(report, 103, "103");
+        expect_runtime_error(report, 103);
         EXPECT_EQ(report.ended, ms(7000));  // at the first letter of the label, before any key
         EXPECT_EQ(report.screen, "main menu, empty track");
         EXPECT_EQ(report.intro_bar, row(content::intro_screen(), 23, 17, 64));  // neither caption nor bar
         EXPECT_TRUE(fs::is_directory("Zud4.Dat") || read_file("Zud4.Dat") == "protected");
         scripted::reset();
     }
+}
+
+// Started under another name or from another directory: the main menu's first check ends the run
+// as the intro's pause ends, before any key is read, and the copy of zeros stays behind.
+TEST_F(FaultTable, WithoutItsExecutableTheRunEndsWith103AtTheMainMenu) {
+    fs::remove("Zud-04.Exe");
+    key(ms(8000), enter);
+    EXPECT_EQ(run_program(), 103);
+    EXPECT_TRUE(is_runtime_error_message(standard_output(), 103)) << standard_output();
+    EXPECT_EQ(scripted::now(), ms(7000));
+    EXPECT_EQ(read_file("Zud4.Dat"), std::string(static_cast<std::size_t>(catalog::tail_length), '\0'));
+    // Neither caption nor bar: row 23 is the intro picture's own.
+    const Frame* intro_frame = nullptr;
+    for (const Frame& frame : frames()) {
+        if (frame.time == 0) intro_frame = &frame;
+    }
+    ASSERT_NE(intro_frame, nullptr);
+    EXPECT_EQ(row(intro_frame->grid, 23, 1, 80), row(content::intro_screen(), 23, 1, 80));
+    EXPECT_EQ(frames().back().cursor.shape, screen::CursorShape::hidden);
 }
 
 TEST_F(FaultTable, ADiskThatFillsDuringTheExtractionEndsTheRunWith101AtTheMainMenu) {
@@ -162,7 +176,7 @@ TEST_F(FaultTable, ADiskThatFillsDuringTheExtractionEndsTheRunWith101AtTheMainMe
         const rlimit limit{room, room};
         ::setrlimit(RLIMIT_FSIZE, &limit);
     });
-    expect_runtime_error(report, 101, "101");
+    expect_runtime_error(report, 101);
     EXPECT_EQ(report.ended, ms(7000));
     EXPECT_EQ(report.screen, "main menu, empty track");
     // The bar stopped at its redraw for byte 1001, the first write that failed; column 64 keeps
@@ -184,16 +198,18 @@ TEST_F(FaultTable, ACatalogDeletedBeforeAnEntryOrBeforeShutdownEndsTheRunWith2) 
          "list, row 18 .,(01 " + std::string(9, '\xFA') + "editorial),."},
         // The closing picture was put before the delete failed; the cursor stays hidden.
         {"deleted while the main menu waits, then Esc", 0, esc, "closing"},
+        // The list's picture is up, but the failed load drew no row into it.
+        {"deleted while the main menu waits, then a section opened", 0, enter, "list, no rows"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         scripted::reset();
-        Micros t = menu_waits;
+        Micros t = menu_ready;
         for (int i = 0; i < c.keys_before; ++i) key(t += step, enter);
         action(t + step / 2, [] { fs::remove("Zud4.Dat"); });
         key(t += step, c.last_key);
         const RunReport report = run_and_report();
-        expect_runtime_error(report, 2, "002");
+        expect_runtime_error(report, 2);
         EXPECT_EQ(report.screen, c.screen);
         EXPECT_FALSE(fs::exists("Zud4.Dat"));
     }
@@ -207,13 +223,13 @@ TEST_F(FaultTable, ACatalogWhoseDirectoryTurnedReadOnlyIsNotDeletedAndTheRunEnds
     ASSERT_EQ(::chown(home.c_str(), nobody, nobody), 0);
     ASSERT_EQ(::chown((home / "Zud-04.Exe").c_str(), nobody, nobody), 0);
     child::open_to_everyone(directory.string());
-    action(menu_waits + step / 2, [] { ::chmod(".", 0555); });
-    key(menu_waits + step, esc);
+    action(menu_ready + step / 2, [] { ::chmod(".", 0555); });
+    key(menu_ready + step, esc);
     const RunReport report = run_in_child([] {
         if (::chdir("home") != 0) ::_exit(251);
         child::become_unprivileged();
     });
-    expect_runtime_error(report, 5, "005");
+    expect_runtime_error(report, 5);
     EXPECT_EQ(report.screen, "closing");
     EXPECT_EQ(read_file("home/Zud4.Dat"), shipped_copy(read_file("Zud-04.Exe")));
 }
@@ -222,7 +238,7 @@ TEST_F(FaultTable, ACatalogWhoseDirectoryTurnedReadOnlyIsNotDeletedAndTheRunEnds
 
 // Enter on the first item and on the first entry, then Esc out of viewer, list and main menu.
 void open_intro_entry_and_leave() {
-    Micros t = menu_waits;
+    Micros t = menu_ready;
     key(t += step, enter);
     key(t += step, enter);
     for (int i = 0; i < 3; ++i) key(t += step, esc);
@@ -243,8 +259,8 @@ Seen seen_on_the_way() {
     Seen seen;
     for (const Frame& frame : frames()) {
         if (seen.list_row_18.empty() && picture_name(frame.grid).starts_with("list, row 18")) {
-            seen.list_row_18 = row(frame.grid, 18, 27, 53);
-            seen.list_row_19 = row(frame.grid, 19, 27, 53);
+            seen.list_row_18 = list_row(frame.grid, positions::list::selected_row);
+            seen.list_row_19 = list_row(frame.grid, positions::list::selected_row + 1);
         }
         if (seen.viewer_title.empty() && row(frame.grid, 1) == row(content::viewer_screen(), 1)) {
             seen.viewer_title = row(frame.grid, 7, 18, 47);
@@ -308,6 +324,19 @@ TEST_F(FaultTable, OddCatalogsAreReadByTheirRulesAndTheRunGoesOn) {
         expect_normal_end(run_program());
         EXPECT_EQ(seen_on_the_way(), c.seen);
     }
+}
+
+TEST_F(FaultTable, ALineCountThatIsNoNumberEndsTheRunWith106) {
+    write_executable_ending_with(copy_with_catalog(crlf_lines({"intro", marker, "editorial", "the editors",
+                                                               "the editor speaks", "12abc", marker, "read me",
+                                                               "the editors", "keys", "35"})));
+    key(ms(8000), enter);  // the first main-menu item: the intro section
+    key(ms(9000), enter);  // its first entry
+    const RunReport report = run_and_report();
+    expect_runtime_error(report, 106);
+    EXPECT_TRUE(fs::exists("Zud4.Dat"));
+    // The list stays as it was when its entry was chosen.
+    EXPECT_EQ(report.screen, "list, row 18 " + entry_row(1, "editorial"));
 }
 
 TEST_F(FaultTable, ALinkPlantedAsTheCatalogIsReplacedAndItsTargetLeftAlone) {

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
-#include <regex>
 #include <string>
 
 #include "catalog_tail.hpp"
@@ -17,6 +16,7 @@
 #include "content/content.hpp"
 #include "files/fault_injection.hpp"
 #include "tests/support/fault_injection_fixture.hpp"
+#include "tests/support/runtime_error.hpp"
 #include "tests/support/child_process.hpp"
 
 namespace {
@@ -25,7 +25,6 @@ namespace fs = std::filesystem;
 using namespace scripted;
 using fault_injection::Call;
 
-constexpr Micros menu_waits = ms(7000 + 189 * 5);  // the intro's pause and the label's slide-in
 constexpr Micros step = ms(3000);
 
 using HostileCatalog = FaultInjectionFixture;
@@ -48,18 +47,14 @@ Ending run_in_child(bool unprivileged = false) {
 }
 
 bool runtime_error(const Ending& ending, int number) {
-    char digits[4];
-    std::snprintf(digits, sizeof digits, "%03d", number);
-    return ending.exit_code == number &&
-           std::regex_match(ending.output, std::regex(std::string("Runtime error ") + digits +
-                                                      " at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n"));
+    return ending.exit_code == number && is_runtime_error_message(ending.output, number);
 }
 
 // Enter on the main menu's first item, then Esc out of the list and the main menu.
 void open_a_list_and_leave() {
-    key(menu_waits + step, enter);
-    key(menu_waits + 2 * step, esc);
-    key(menu_waits + 3 * step, esc);
+    key(menu_ready + step, enter);
+    key(menu_ready + 2 * step, esc);
+    key(menu_ready + 3 * step, esc);
 }
 
 std::string mode_of(const char* name) {
@@ -76,19 +71,19 @@ TEST_F(HostileCatalog, ANameThatHoldsNoRegularFileEndsTheRunWithItsRuntimeErrorA
         int number;  // 103 when the create was refused (every write then finds no open file)
     } const cases[] = {
         {"a pipe before the start", 0, [] { ::mkfifo("Zud4.Dat", 0666); }, 103},
-        {"a pipe at the main menu", menu_waits + step / 2,
+        {"a pipe at the main menu", menu_ready + step / 2,
          [] {
              fs::remove("Zud4.Dat");
              ::mkfifo("Zud4.Dat", 0666);
          },
          5},
-        {"a link to a device that never ends, at the main menu", menu_waits + step / 2,
+        {"a link to a device that never ends, at the main menu", menu_ready + step / 2,
          [] {
              fs::remove("Zud4.Dat");
              fs::create_symlink("/dev/zero", "Zud4.Dat");
          },
          5},
-        {"a link to someone's file, at the main menu", menu_waits + step / 2,
+        {"a link to someone's file, at the main menu", menu_ready + step / 2,
          [] {
              fs::remove("Zud4.Dat");
              fs::create_symlink("notes", "Zud4.Dat");
@@ -146,8 +141,8 @@ TEST_F(HostileCatalog, AReadOnlyCatalogFileStaysAsItIsForRootAndForAnOrdinaryUse
             SCOPED_TRACE("made read-only at the main menu: not deleted, 5 at the end");
             scripted::reset();
             fs::remove("Zud4.Dat");
-            action(menu_waits + step / 2, [] { ::chmod("Zud4.Dat", 0444); });
-            key(menu_waits + step, esc);
+            action(menu_ready + step / 2, [] { ::chmod("Zud4.Dat", 0444); });
+            key(menu_ready + step, esc);
             const Ending ending = run_in_child(unprivileged);
             EXPECT_TRUE(runtime_error(ending, 5)) << ending.exit_code << " " << ending.output;
             EXPECT_EQ(read_file("Zud4.Dat").size(), static_cast<std::size_t>(catalog::tail_length));
@@ -157,8 +152,8 @@ TEST_F(HostileCatalog, AReadOnlyCatalogFileStaysAsItIsForRootAndForAnOrdinaryUse
 
 // Host calls that fail at a chosen moment of a run, in-process: the runtime error each gives.
 TEST_F(HostileCatalog, HostFaultsDuringARunEndItWithTheirRuntimeErrors) {
-    const Micros at_the_menu = menu_waits + step / 2;
-    const Micros in_the_list = menu_waits + step + step / 2;
+    const Micros at_the_menu = menu_ready + step / 2;
+    const Micros in_the_list = menu_ready + step + step / 2;
     struct Case {
         const char* what;
         Micros at;
@@ -186,11 +181,11 @@ TEST_F(HostileCatalog, HostFaultsDuringARunEndItWithTheirRuntimeErrors) {
         } else {
             action(c.at, arm);
         }
-        key(menu_waits + step, c.call == Call::unlink ? esc : enter);
-        key(menu_waits + 2 * step, enter);
-        key(menu_waits + 3 * step, esc);
-        key(menu_waits + 4 * step, esc);
-        key(menu_waits + 5 * step, esc);
+        key(menu_ready + step, c.call == Call::unlink ? esc : enter);
+        key(menu_ready + 2 * step, enter);
+        key(menu_ready + 3 * step, esc);
+        key(menu_ready + 4 * step, esc);
+        key(menu_ready + 5 * step, esc);
         const int exit_code = run_program();
         EXPECT_TRUE(runtime_error(Ending{exit_code, std::string(standard_output())}, c.number))
             << exit_code << " " << standard_output();
@@ -200,7 +195,7 @@ TEST_F(HostileCatalog, HostFaultsDuringARunEndItWithTheirRuntimeErrors) {
 // Reads that come back short, as from a slow device, change nothing anywhere in a run.
 TEST_F(HostileCatalog, ShortReadsShowTheSameRun) {
     const auto walk = [] {
-        Micros t = menu_waits;
+        Micros t = menu_ready;
         extended_key(t += step, down);
         key(t += step, enter);
         extended_key(t += step, down);

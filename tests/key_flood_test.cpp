@@ -15,7 +15,6 @@ namespace {
 
 using namespace scripted;
 
-constexpr Micros menu_ready = ms(7000 + 189 * 5);  // the intro pause, then the label's slide-in
 constexpr Micros flood_length = ms(10'000);
 // 10,000 keys a second, arriving as a terminal hands them over: a burst of 100 every 10 ms.
 constexpr Micros burst_spacing = ms(10);
@@ -81,7 +80,7 @@ TEST_F(KeyFlood, KeysTypedDuringTheIntroKeepTheFirstFifteen) {
     EXPECT_EQ(run_program(), 0);
     observe(nullptr);
     EXPECT_EQ(most_queued, console::key_queue_capacity);
-    EXPECT_EQ(now(), menu_ready);  // the Esc was read as soon as the menu first waited
+    EXPECT_EQ(now(), ms(7000 + 189 * 5));  // the Esc was read as soon as the menu first waited
     EXPECT_EQ(console::grid(), content::closing_screen());
 }
 

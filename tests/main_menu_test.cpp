@@ -4,17 +4,21 @@
 
 #include "console/console.hpp"
 #include "content/content.hpp"
+#include "content/positions.hpp"
 #include "menus/label_slides.hpp"
 #include "menus/menus.hpp"
-#include "shell/navigation.hpp"
 #include "shell/shell.hpp"
 #include "console/scripted/scripted_host.hpp"
+#include "tests/support/runtime_error.hpp"
 #include "tests/support/screen_text.hpp"
 
 namespace {
 
 using namespace scripted;
 using screen_text::row;
+using positions::menu::track_first;
+using positions::menu::track_last;
+using positions::menu::track_row;
 
 constexpr Micros slide_in_right = ms(189 * 5);
 constexpr Micros slide_out_right = ms(196 * 5);
@@ -29,24 +33,24 @@ protected:
         console::start();
         console::put_screen(content::menu_screen());
     }
-    static std::string track() { return row(console::grid(), 18, 13, 68); }
-    static std::string label_at(int column) { return row(console::grid(), 18, column, column + 6); }
+    static std::string track() { return row(console::grid(), track_row, track_first, track_last); }
+    static std::string label_at(int column) { return row(console::grid(), track_row, column, column + 6); }
     static bool track_blank_but(const screen::ScreenImage& grid, int column) {
-        for (int c = 13; c <= 68; ++c) {
-            if (c != column && screen_text::char_at(grid, c, 18) != ' ') return false;
+        for (int c = track_first; c <= track_last; ++c) {
+            if (c != column && screen_text::char_at(grid, c, track_row) != ' ') return false;
         }
         return true;
     }
-    const navigation::State& nav = navigation::state;
+    menus::Choice choice;  // what the menu handed back
 };
 
 TEST_F(MainMenuTest, EnterOrEscAsTheFirstKeyLeaveOnItemOneWithoutASlide) {
     for (const std::uint8_t key_code : {enter, esc}) {
         SetUp();
         key(0, key_code);
-        menus::run_main_menu();
-        EXPECT_EQ(nav.last_key, key_code);
-        EXPECT_EQ(nav.chosen_item, 1);
+        choice = menus::run_main_menu();
+        EXPECT_EQ(choice.key, key_code);
+        EXPECT_EQ(choice.item, 1);
         EXPECT_EQ(label_at(37), " intr0 ");
         EXPECT_EQ(now(), slide_in_right);  // only the opening slide ran
         EXPECT_EQ(console::cursor().column, 78);
@@ -57,10 +61,10 @@ TEST_F(MainMenuTest, EnterOrEscAsTheFirstKeyLeaveOnItemOneWithoutASlide) {
 TEST_F(MainMenuTest, DownSlidesOutRightAndInFromTheLeftAtFiveMillisecondsAStep) {
     extended_key(0, down);
     key(slide_in_right + ms(1), esc);
-    menus::run_main_menu();
+    choice = menus::run_main_menu();
     // Down: slide-out 196 steps plus slide-in 189 steps, nothing more.
-    EXPECT_EQ(nav.last_key, esc);
-    EXPECT_EQ(nav.chosen_item, 2);
+    EXPECT_EQ(choice.key, esc);
+    EXPECT_EQ(choice.item, 2);
     // Every step presented the grid before its 5 ms pause.
     const auto& all = frames();
     ASSERT_GE(all.size(), 189U + 196 + 189);
@@ -99,8 +103,8 @@ TEST_F(MainMenuTest, ItemsWrapAndRestOneColumnApartByDirection) {
         }
         key(t, enter);
         // Stop just before Enter's slide-out to see the resting label.
-        menus::run_main_menu();
-        EXPECT_EQ(nav.chosen_item, c.item);
+        choice = menus::run_main_menu();
+        EXPECT_EQ(choice.item, c.item);
         const auto& all = frames();
         // The frame presented by the first step of Enter's slide-out shows the resting label
         // except for the first letter that moved; look one frame earlier: the last slide-in step.
@@ -118,7 +122,7 @@ TEST_F(MainMenuTest, AMismatchedSlideOutStillEmptiesTheTrack) {
     // The opening label came in from the left; Up takes it off leftward, one column off.
     extended_key(0, up);
     key(ms(5000), esc);
-    menus::run_main_menu();
+    choice = menus::run_main_menu();
     // The first frame of the slide-in from the right shows letter 1 of "  x1t  " at column 66
     // (a blank) and nothing else on the track.
     const auto& all = frames();
@@ -131,15 +135,15 @@ TEST_F(MainMenuTest, AMismatchedSlideOutStillEmptiesTheTrack) {
     EXPECT_EQ(screen_text::char_at(all[189].grid, 37, 18), ' ');  // letter 1 is a blank itself
     EXPECT_EQ(screen_text::char_at(all[189].grid, 38, 18), ' ');
     EXPECT_EQ(screen_text::char_at(all[189].grid, 39, 18), 'n');
-    EXPECT_EQ(nav.chosen_item, 7);
+    EXPECT_EQ(choice.item, 7);
 }
 
 TEST_F(MainMenuTest, UnacceptedKeysChangeNothing) {
     for (const char k : std::string_view(" \t5phx")) key(0, static_cast<std::uint8_t>(k));
-    extended_key(0, 71);  // Home means nothing here: a 0, then 71
+    extended_key(0, home);  // Home means nothing here: a 0, then 71
     key(ms(10), esc);
-    menus::run_main_menu();
-    EXPECT_EQ(nav.chosen_item, 1);
+    choice = menus::run_main_menu();
+    EXPECT_EQ(choice.item, 1);
     EXPECT_EQ(now(), slide_in_right);
     EXPECT_EQ(label_at(37), " intr0 ");
 }
@@ -150,12 +154,12 @@ TEST_F(MainMenuTest, HelpShowsUntilAKeyWhichIsDiscardedThenTheLabelComesInFromTh
     key(ms(9000), 'x');        // ends the help, never reaches the menu
     key(ms(9000), 'y');        // also discarded by the flush
     key(ms(12000), enter);
-    menus::run_main_menu();
+    choice = menus::run_main_menu();
     bool help_seen = false;
     for (const Frame& f : frames()) help_seen = help_seen || f.grid == content::help_screen();
     EXPECT_TRUE(help_seen);
-    EXPECT_EQ(nav.last_key, enter);
-    EXPECT_EQ(nav.chosen_item, 7);
+    EXPECT_EQ(choice.key, enter);
+    EXPECT_EQ(choice.item, 7);
     // After the help the label came in from the left (done long before the Enter at 12 s), and
     // Enter took it off leftward, the direction of the last move.
     EXPECT_EQ(frames()[frames().size() - 189].time, ms(12000));
@@ -169,13 +173,13 @@ TEST_F(MainMenuTest, HelpShowsUntilAKeyWhichIsDiscardedThenTheLabelComesInFromTh
 TEST_F(MainMenuTest, APendingFileErrorEndsTheRunAtTheFirstLetter) {
     console::set_io_error(103);
     try {
-        menus::run_main_menu();
+        choice = menus::run_main_menu();
         FAIL() << "the menu went on";
     } catch (const ProgramExit& exit) {
         EXPECT_EQ(exit.code, 103);
     }
     EXPECT_EQ(now(), 0U);  // before any pause or key
-    EXPECT_EQ(std::string(standard_output()).substr(0, 18), "Runtime error 103 ");
+    EXPECT_TRUE(is_runtime_error_message(standard_output(), 103)) << standard_output();
 }
 
 TEST(LabelParts, SplitAndParts) {

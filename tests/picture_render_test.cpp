@@ -10,6 +10,7 @@
 #include "tools/pictures/cp437_font.hpp"
 #include "tools/pictures/grid_picture.hpp"
 #include "tools/pictures/png_file.hpp"
+#include "tools/scratch/scratch.hpp"
 
 namespace {
 
@@ -124,7 +125,8 @@ TEST_F(PictureTest, ThePngHoldsExactlyTheDrawnPixels) {
     }
     static pictures::Picture drawn;
     pictures::draw_grid(grid, screen::Cursor{}, *font, drawn);
-    const auto path = std::filesystem::temp_directory_path() / "zud-picture-test.png";
+    const scratch::Directory directory("zud-picture");
+    const auto path = directory.path() / "picture.png";
     ASSERT_EQ(pictures::write_png(path.string(), drawn), "");
 
     png_image image{};
@@ -135,7 +137,6 @@ TEST_F(PictureTest, ThePngHoldsExactlyTheDrawnPixels) {
     image.format = PNG_FORMAT_RGB;
     static pictures::Picture read_back;
     ASSERT_NE(png_image_finish_read(&image, nullptr, read_back.data(), 640 * 3, nullptr), 0) << image.message;
-    std::filesystem::remove(path);
     EXPECT_TRUE(read_back == drawn);
 }
 

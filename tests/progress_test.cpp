@@ -7,6 +7,8 @@
 #include "console/progress.hpp"
 #include "shell/shell.hpp"
 #include "console/scripted/scripted_host.hpp"
+#include "tests/support/runtime_error.hpp"
+#include "tests/support/screen_text.hpp"
 
 namespace {
 
@@ -19,13 +21,7 @@ protected:
     }
 };
 
-std::string row_text(int row, int from, int to) {
-    std::string text;
-    for (int column = from; column <= to; ++column) {
-        text += static_cast<char>(console::grid()[screen::cell_offset(column, row)]);
-    }
-    return text;
-}
+std::string row_text(int row, int from, int to) { return screen_text::row(console::grid(), row, from, to); }
 
 std::string bar(int colons, int dots, std::string_view percent) {
     return std::string(static_cast<std::size_t>(colons), ':') + std::string(static_cast<std::size_t>(dots), '\xFA') +
@@ -109,7 +105,7 @@ TEST_F(ProgressTest, ATotalOfZeroEndsTheRunWithError200) {
     } catch (const scripted::ProgramExit& exit) {
         EXPECT_EQ(exit.code, 200);
     }
-    EXPECT_EQ(scripted::standard_output().substr(0, 21), "Runtime error 200 at ");
+    EXPECT_TRUE(is_runtime_error_message(scripted::standard_output(), 200)) << scripted::standard_output();
     EXPECT_EQ(row_text(23, 41, 64), std::string(24, '\0'));
 }
 

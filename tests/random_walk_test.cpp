@@ -18,6 +18,8 @@
 
 #include "console/console.hpp"
 #include "content/content.hpp"
+#include "content/positions.hpp"
+#include "content/sections.hpp"
 #include "shell/navigation.hpp"
 #include "shell/shell.hpp"
 #include "tests/support/program_fixture.hpp"
@@ -157,8 +159,11 @@ void require(bool holds, const Rule& rule) {
 void check_track_at_rest(const screen::ScreenImage& grid) {
     static constexpr std::array<std::string_view, 7> labels = {" intr0 ", "art1cls", "1ntrvws", "rev1ews",
                                                                  "artw0rk", "  bbs  ", "  x1t  "};
-    const std::string track = row(grid, 18, 13, 68);
-    for (const std::size_t at : {std::size_t{37 - 13}, std::size_t{38 - 13}}) {
+    namespace menu = positions::menu;
+    const std::string track = row(grid, menu::track_row, menu::track_first, menu::track_last);
+    // From the left a label rests from column 37, from the right one column further.
+    for (const int first : {menu::rest_before + 1, menu::rest_before + 2}) {
+        const auto at = static_cast<std::size_t>(first - menu::track_first);
         for (const std::string_view label : labels) {
             if (track.compare(at, label.size(), label) != 0) continue;
             std::string rest = track;
@@ -172,7 +177,7 @@ void check_track_at_rest(const screen::ScreenImage& grid) {
 void check_list(const screen::ScreenImage& grid) {
     const auto& nav = navigation::state;
     bool known_section = false;
-    for (const shell::SectionRow& section : shell::section_table) {
+    for (const content::Section& section : content::sections) {
         known_section |= nav.section_key.view() == section.key && nav.entry_count == section.entry_count;
     }
     require(known_section, "the list runs on a section the shell does not have");
@@ -181,16 +186,17 @@ void check_list(const screen::ScreenImage& grid) {
     });
     std::array<char, 8> number{};  // room for any byte: the rule above is what keeps it two digits
     std::snprintf(number.data(), number.size(), "%02d", nav.list_selection);
-    require(row(grid, 18, 30, 31) == number.data(),
-            [&] { return "row 18 shows entry " + row(grid, 18, 30, 31) + ", not the selection"; });
+    namespace list = positions::list;
+    const std::string shown = row(grid, list::selected_row, list::number_column, list::number_column + 1);
+    require(shown == number.data(), [&] { return "row 18 shows entry " + shown + ", not the selection"; });
 }
 
 void check_viewer(const screen::ScreenImage& grid) {
     const auto& nav = navigation::state;
     // The list was left with Enter on the entry now shown; the viewer keeps both as they were.
     require(nav.last_key == enter, [&] { return "last_key in the viewer is " + std::to_string(nav.last_key); });
-    require(nav.chosen_item == nav.list_selection, "chosen_item differs from the list's selection");
-    require(nav.entry_title.view() == nav.list_titles[nav.chosen_item].view(), "the viewer opened another entry");
+    require(nav.chosen_entry == nav.list_selection, "the chosen entry differs from the list's selection");
+    require(nav.entry_title.view() == nav.list_titles[nav.chosen_entry].view(), "the viewer opened another entry");
     const std::int16_t top = viewer::top_line();
     const int total = nav.entry_line_count;
     require(top >= 0 && top <= total - viewer::window_lines, [&] {
@@ -200,7 +206,7 @@ void check_viewer(const screen::ScreenImage& grid) {
     std::snprintf(last_line.data(), last_line.size(), "%03d", top + viewer::window_lines);
     require(row(grid, 7, 53, 55) == last_line.data(), [&] { return "row 7 shows line " + row(grid, 7, 53, 55); });
     // The window holds the article's lines from the top on, under the frame's two marks of row 9.
-    const auto article = content::find_article(nav.section_key.view(), nav.chosen_item);
+    const auto article = content::find_article(nav.section_key.view(), nav.chosen_entry);
     require(article.has_value(), "an entry without stored lines");
     const content::ArticleUnit unit = content::unit(article->unit);
     for (int i = 0; i < viewer::window_lines; ++i) {
@@ -208,7 +214,7 @@ void check_viewer(const screen::ScreenImage& grid) {
         if (line >= unit.lines) break;
         const std::uint8_t* stored = unit.bytes + static_cast<std::size_t>(line) * content::line_bytes;
         for (int c = 1; c <= screen::columns; ++c) {
-            if (i == 0 && (c == 4 || (c >= 73 && c <= 78))) continue;
+            if (i == 0 && positions::viewer::keeps_mark(c)) continue;
             const std::size_t at = screen::cell_offset(c, 9 + i);
             require(grid[at] == stored[(c - 1) * 2] && grid[at + 1] == stored[(c - 1) * 2 + 1], [&] {
                 return "window row " + std::to_string(9 + i) + " is not article line " + std::to_string(top + i);
@@ -273,7 +279,7 @@ TEST_P(RandomWalk, EveryWalkKeepsToTheRulesAndEndsWithTheClosingPicture) {
             else if (console::cursor().shape != screen::CursorShape::underline || console::cursor().column != 1 ||
                      console::cursor().row != 23) failure = "the cursor is not back at column 1 of row 23";
             else if (std::filesystem::exists("Zud4.Dat")) failure = "the catalog file stayed";
-            else if (!(nav.last_key == esc || (nav.last_key == enter && nav.chosen_item == 7)))
+            else if (!(nav.last_key == esc || (nav.last_key == enter && nav.menu_item == 7)))
                 failure = "the main menu did not leave with Esc or Enter on the exit item";
         } catch (const Broken& broken) {
             failure = broken.rule;

@@ -6,9 +6,9 @@
 
 #include "console/console.hpp"
 #include "content/content.hpp"
+#include "content/positions.hpp"
 #include "menus/menus.hpp"
 #include "menus/section_list_rows.hpp"
-#include "shell/navigation.hpp"
 #include "shell/shell.hpp"
 #include "console/scripted/scripted_host.hpp"
 #include "tests/support/screen_text.hpp"
@@ -37,21 +37,29 @@ protected:
         console::put_screen(content::list_screen());
     }
     // A section of `count` entries titled "title N" and described "about N".
-    static void load(int count, int selection) {
-        auto& nav = navigation::state;
-        nav.entry_count = static_cast<std::uint8_t>(count);
-        nav.list_selection = static_cast<std::uint8_t>(selection);
+    void load(int count, int selection) {
+        titles = {};
+        descriptions = {};
+        entry_count = static_cast<std::uint8_t>(count);
+        list_selection = static_cast<std::uint8_t>(selection);
         for (int n = 1; n <= count; ++n) {
-            nav.list_titles[static_cast<std::size_t>(n)].assign("title " + std::to_string(n));
-            nav.list_descriptions[static_cast<std::size_t>(n)].assign("about " + std::to_string(n));
+            titles[static_cast<std::size_t>(n)].assign("title " + std::to_string(n));
+            descriptions[static_cast<std::size_t>(n)].assign("about " + std::to_string(n));
         }
     }
-    static std::string entry(int row_number) { return row(console::grid(), row_number, 27, 53); }
+    void run_list() { choice = menus::run_section_list(titles, descriptions, entry_count, list_selection); }
+    static std::string entry(int row_number) { return screen_text::list_row(console::grid(), row_number); }
     static std::string row_for(int n, const std::string& title) {
         const std::string number = (n < 10 ? "0" : "") + std::to_string(n);
         return ".,(" + number + " " + dots(18 - title.size()) + title + "),.";
     }
     static const std::string blanks;
+
+    catalog::TitleSlots titles;
+    catalog::DescriptionSlots descriptions;
+    std::uint8_t entry_count = 0;
+    std::uint8_t list_selection = 0;
+    menus::Choice choice;  // what the list handed back
 };
 const std::string SectionListTest::blanks(27, ' ');
 
@@ -69,24 +77,25 @@ TEST_F(SectionListTest, RowsAroundTheSelection) {
         SetUp();
         load(c.count, c.selection);
         key(ms(1), enter);
-        menus::run_section_list();
+        run_list();
         for (int r = 0; r < 5; ++r) {
             const int n = c.rows[r];
             const std::string want = n == 0 ? blanks : row_for(n, "title " + std::to_string(n));
-            EXPECT_EQ(entry(16 + r), want) << "count " << c.count << " selection " << c.selection << " row " << 16 + r;
+            EXPECT_EQ(entry(positions::list::first_row + r), want)
+                << "count " << c.count << " selection " << c.selection << " row " << positions::list::first_row + r;
         }
         const int s = c.selection == 0 ? 1 : c.selection;
         const std::string description = "about " + std::to_string(s);
         EXPECT_EQ(row(console::grid(), 24, 41 - static_cast<int>(description.size()) / 2, 40 + static_cast<int>(description.size()) / 2 + 1).substr(0, description.size()), description);
-        EXPECT_EQ(navigation::state.chosen_item, s);
-        EXPECT_EQ(navigation::state.last_key, enter);
+        EXPECT_EQ(choice.item, s);
+        EXPECT_EQ(choice.key, enter);
     }
 }
 
 TEST_F(SectionListTest, ColoursOfTheSelectedAndTheOtherRows) {
     load(3, 2);
     key(ms(1), esc);
-    menus::run_section_list();
+    run_list();
     const auto& g = console::grid();
     EXPECT_EQ(attribute_at(g, 27, 18), 0x05);  // ".,(" of the selected row
     EXPECT_EQ(attribute_at(g, 30, 18), 0x0F);  // its number and title
@@ -94,14 +103,14 @@ TEST_F(SectionListTest, ColoursOfTheSelectedAndTheOtherRows) {
     EXPECT_EQ(attribute_at(g, 27, 17), 0x01);
     EXPECT_EQ(attribute_at(g, 40, 19), 0x07);
     EXPECT_EQ(attribute_at(g, 41, 24), 0x0F);  // the description
-    EXPECT_EQ(navigation::state.last_key, esc);
+    EXPECT_EQ(choice.key, esc);
 }
 
 TEST_F(SectionListTest, BlanksCarryWhateverColourWasCurrent) {
     load(3, 1);
     extended_key(ms(1), down);
     key(ms(10), enter);
-    menus::run_section_list();
+    run_list();
     // The first pass ended on row 20's "),." in colour 1, so the second pass blanked row 16 in it.
     EXPECT_EQ(entry(16), blanks);
     EXPECT_EQ(attribute_at(console::grid(), 30, 16), 0x01);
@@ -112,7 +121,7 @@ TEST_F(SectionListTest, BlanksCarryWhateverColourWasCurrent) {
     SetUp();
     load(1, 1);
     key(ms(1), enter);
-    menus::run_section_list();
+    run_list();
     EXPECT_EQ(attribute_at(console::grid(), 30, 19), 0x07);
 }
 
@@ -137,8 +146,8 @@ TEST_F(SectionListTest, SelectionStopsAtBothEndsAndMovesWithCapitals) {
     key(t += ms(10), 'H');
     extended_key(t += ms(10), f1);  // nothing here
     key(t += ms(10), enter);
-    menus::run_section_list();
-    EXPECT_EQ(navigation::state.chosen_item, 2);
+    run_list();
+    EXPECT_EQ(choice.item, 2);
     EXPECT_EQ(entry(18), row_for(2, "title 2"));
 }
 
@@ -148,25 +157,25 @@ TEST_F(SectionListTest, KeysTypedWhileDrawingAreFlushedBeforeEveryRead) {
     extended_key(0, down);
     key(0, enter);
     // The first read flushed all three keys, so the list is still waiting when the script ends.
-    EXPECT_THROW(menus::run_section_list(), ScriptExhausted);
-    EXPECT_EQ(navigation::state.list_selection, 1);
+    EXPECT_THROW(run_list(), ScriptExhausted);
+    EXPECT_EQ(list_selection, 1);
 }
 
 TEST_F(SectionListTest, ALongDescriptionCoversTheBrackets) {
     load(1, 1);
     const std::string long_text(78, 'L');
-    navigation::state.list_descriptions[1].assign(long_text);
+    descriptions[1].assign(long_text);
     key(ms(1), enter);
-    menus::run_section_list();
+    run_list();
     EXPECT_EQ(row(console::grid(), 24, 2, 79), long_text);
     EXPECT_EQ(row(console::grid(), 24, 80, 80), row(content::list_screen(), 24, 80, 80));
 }
 
 TEST_F(SectionListTest, AnEmptyDescriptionLeavesTheRowBlank) {
     load(1, 1);
-    navigation::state.list_descriptions[1].clear();
+    descriptions[1].clear();
     key(ms(1), enter);
-    menus::run_section_list();
+    run_list();
     EXPECT_EQ(row(console::grid(), 24, 4, 75), std::string(72, ' '));
 }
 

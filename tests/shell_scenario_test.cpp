@@ -1,8 +1,10 @@
 // The whole program against the scripted host: start-up, the navigation loop and shutdown.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
+#include "catalog_tail.hpp"
 #include "console/console.hpp"
 #include "content/content.hpp"
 #include "shell/navigation.hpp"
@@ -12,10 +14,9 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using namespace scripted;
 using screen_text::row;
-
-constexpr Micros menu_ready = ms(7000 + 189 * 5);  // the intro pause, then the label's slide-in
 
 bool shows(const screen::ScreenImage& grid, const screen::ScreenImage& picture, int from_row, int to_row) {
     for (int r = from_row; r <= to_row; ++r) {
@@ -26,10 +27,32 @@ bool shows(const screen::ScreenImage& grid, const screen::ScreenImage& picture, 
 
 using ShellScenario = ProgramFixture;
 
+TEST_F(ShellScenario, TheIntroShowsTheFullBarAndANormalEndDeletesTheCatalog) {
+    const std::string executable = read_file("Zud-04.Exe");
+    std::string copy_while_running;
+    action(ms(7500), [&] { copy_while_running = read_file("Zud4.Dat"); });  // after the intro's pause
+    key(ms(8000), esc);
+    EXPECT_EQ(run_program(), 0);
+
+    EXPECT_EQ(copy_while_running, executable.substr(executable.size() - catalog::tail_length));
+    EXPECT_FALSE(fs::exists("Zud4.Dat"));
+
+    // The picture the intro pause shows: the last frame of the program's first instant.
+    const Frame* intro_frame = nullptr;
+    for (const Frame& frame : frames()) {
+        if (frame.time == 0) intro_frame = &frame;
+    }
+    ASSERT_NE(intro_frame, nullptr);
+    const screen::ScreenImage& intro = intro_frame->grid;
+    EXPECT_EQ(row(intro, 23, 17, 64), ".,(extract1ng dat fil3- ::::::::::::::::" " 100%),.");
+    EXPECT_EQ(row(intro, 23, 1, 16), row(content::intro_screen(), 23, 1, 16));
+    EXPECT_EQ(row(intro, 1, 1, 80), row(content::intro_screen(), 1, 1, 80));
+}
+
 TEST_F(ShellScenario, EscOnTheFirstMenuShowsTheClosingPictureAndEndsWithZero) {
     extended_key(ms(0), esc);  // typed before the program started: it waits through the pause
     EXPECT_EQ(run_program(), 0);
-    EXPECT_EQ(now(), menu_ready);  // read at once by the first menu
+    EXPECT_EQ(now(), ms(7000 + 189 * 5));  // read at once by the first menu
 
     const Frame& last = frames().back();
     EXPECT_EQ(last.grid, content::closing_screen());

@@ -165,14 +165,14 @@ TEST(KeyDecoder, GarbageNeverHidesTheNextKey) {
 
 TEST(KeyDecoder, ALoneEscWaitsForItsTimeout) {
     Decoder d;
-    EXPECT_EQ(key_decoder::expiry_time(d), key_decoder::never);
+    EXPECT_EQ(key_decoder::expiry_time(d), host::forever);
     EXPECT_EQ(key_decoder::feed(d, 0x1b, 100).count, 0);
     EXPECT_EQ(key_decoder::expiry_time(d), 100 + esc_timeout);
     EXPECT_EQ(key_decoder::expire(d, 100 + esc_timeout - 1).count, 0);
     const key_decoder::Keys out = key_decoder::expire(d, 100 + esc_timeout);
     ASSERT_EQ(out.count, 1);
     EXPECT_EQ(describe({out.keys[0]}), describe({esc}));
-    EXPECT_EQ(key_decoder::expiry_time(d), key_decoder::never);
+    EXPECT_EQ(key_decoder::expiry_time(d), host::forever);
 }
 
 TEST(KeyDecoder, EscThenALateByteIsEscThenThatKey) {

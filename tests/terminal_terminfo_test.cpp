@@ -11,6 +11,7 @@
 #include "console/terminal/key_decoder.hpp"
 #include "console/terminal/terminfo_caps.hpp"
 #include "tests/vterm/emulator.hpp"
+#include "tools/scratch/scratch.hpp"
 
 namespace {
 
@@ -73,9 +74,8 @@ TEST(TerminfoCaps, AnUnknownTerminalGetsPlainAnsi) {
 // number as a string. Each such capability counts as absent; nothing is cut short, nothing
 // crashes, and what is sound in the same description is still used.
 TEST(TerminfoCaps, CapabilitiesThatCannotBeKeptWholeOrFilledInSafelyCountAsAbsent) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zud-terminfo-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const std::filesystem::path directory = pattern;
+    const scratch::Directory scratch_directory("zud-terminfo");
+    const std::filesystem::path& directory = scratch_directory.path();
     const std::string long_string = "\\E[H" + std::string(40, 'x');
     {
         std::ofstream source(directory / "crafted.src");
@@ -96,7 +96,6 @@ TEST(TerminfoCaps, CapabilitiesThatCannotBeKeptWholeOrFilledInSafelyCountAsAbsen
     const terminfo_caps::Capabilities crafted = terminfo_caps::read("zud-crafted");
     const terminfo_caps::Capabilities long_se = terminfo_caps::read("zud-long-se");
     ::unsetenv("TERMINFO");
-    std::filesystem::remove_all(directory);
 
     ASSERT_TRUE(crafted.described);
     EXPECT_EQ(crafted.clear.view(), "\x1b[H\x1b[2J");  // the ANSI default, not 32 bytes of the long one

@@ -7,6 +7,7 @@
 
 #include "console/console.hpp"
 #include "content/content.hpp"
+#include "content/positions.hpp"
 #include "shell/navigation.hpp"
 #include "shell/shell.hpp"
 #include "console/scripted/scripted_host.hpp"
@@ -62,7 +63,7 @@ protected:
         const content::ArticleUnit u = content::unit(unit);
         for (int r = 0; r < 16; ++r) {
             for (int c = 1; c <= 80; ++c) {
-                if (r == 0 && (c == 4 || (c >= 73 && c <= 78))) continue;
+                if (r == 0 && positions::viewer::keeps_mark(c)) continue;
                 const std::size_t at = screen::cell_offset(c, 9 + r);
                 const std::size_t stored = static_cast<std::size_t>(first + r) * 160 + static_cast<std::size_t>(c - 1) * 2;
                 if (console::grid()[at] != u.bytes[stored] || console::grid()[at + 1] != u.bytes[stored + 1]) return false;
@@ -79,13 +80,12 @@ TEST_F(ViewerTest, ScrollRules) {
         int want;
     };
     const Case cases[] = {
-        {141, 0, 72, 0},     {141, 5, 72, 4},     {141, 125, 80, 125}, {141, 124, 80, 125},
-        {141, 10, 73, 0},    {141, 17, 73, 1},    {141, 16, 73, 0},    {141, 109, 81, 125},
-        {141, 16, 81, 32},   {141, 93, 81, 109},  {141, 94, 81, 110},  {141, 110, 81, 125},  {141, 50, 71, 0},
-        {141, 0, 79, 125},   {141, 125, 79, 125}, {141, 30, 13, 30},   {141, 30, 27, 30},
-        {141, 30, 'h', 30},  {141, 30, 59, 30},   {16, 0, 80, 0},      {16, 0, 79, 0},
-        {16, 0, 81, 0},      {17, 0, 80, 1},      {17, 1, 80, 1},      {255, 239, 80, 239},
-        {255, 200, 81, 216}, {255, 224, 81, 239},
+        {141, 0, up, 0}, {141, 5, up, 4}, {141, 125, down, 125}, {141, 124, down, 125}, {141, 10, page_up, 0},
+        {141, 17, page_up, 1}, {141, 16, page_up, 0}, {141, 109, page_down, 125}, {141, 16, page_down, 32},
+        {141, 93, page_down, 109}, {141, 94, page_down, 110}, {141, 110, page_down, 125}, {141, 50, home, 0},
+        {141, 0, end, 125}, {141, 125, end, 125}, {141, 30, enter, 30}, {141, 30, esc, 30}, {141, 30, 'h', 30},
+        {141, 30, f1, 30}, {16, 0, down, 0}, {16, 0, end, 0}, {16, 0, page_down, 0}, {17, 0, down, 1},
+        {17, 1, down, 1}, {255, 239, down, 239}, {255, 200, page_down, 216}, {255, 224, page_down, 239},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -178,15 +178,15 @@ TEST_F(ViewerTest, TheFrameMarksStandOnTheWindowsFirstRowAfterEveryCopy) {
 }
 
 TEST_F(ViewerTest, EnterAndEscRedrawOnceMoreAndLeaveTheNavigationAlone) {
-    navigation::state.last_key = 13;
-    navigation::state.chosen_item = 4;
+    navigation::state.last_key = enter;
+    navigation::state.chosen_entry = 4;
     navigation::state.list_selection = 4;
     key_at(ms(1), enter);
     viewer::view_article(53, ShortString<255>("arti"), {}, {}, 4);
     EXPECT_EQ(frames().size(), 1U);  // one wait for a key, then the Enter's redraw and back
     EXPECT_EQ(row(console::grid(), 7, 53, 59), "016/053");
-    EXPECT_EQ(navigation::state.last_key, 13);
-    EXPECT_EQ(navigation::state.chosen_item, 4);
+    EXPECT_EQ(navigation::state.last_key, enter);
+    EXPECT_EQ(navigation::state.chosen_entry, 4);
     EXPECT_EQ(navigation::state.list_selection, 4);
 }
 

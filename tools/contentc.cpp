@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "base/cp437.hpp"
+#include "catalog/catalog.hpp"
 #include "content/article_table.hpp"
+#include "content/positions.hpp"
 
 namespace {
 
@@ -214,37 +216,48 @@ void check_marks(const std::string& name, const Bytes& image, const std::string&
         for (int row = 1; row <= 5; ++row) expect_blank(image, file, row, 1, 80);
         for (int row = 17; row <= 25; ++row) expect_blank(image, file, row, 1, 80);
     } else if (name == "menu") {
-        expect_text(image, file, 18, 12, "[");
-        expect_text(image, file, 18, 69, "]");
-        expect_blank(image, file, 18, 13, 68);
+        namespace menu = positions::menu;
+        expect_text(image, file, menu::track_row, menu::track_open, "[");
+        expect_text(image, file, menu::track_row, menu::track_close, "]");
+        expect_blank(image, file, menu::track_row, menu::track_first, menu::track_last);
     } else if (name == "list") {
-        for (int row = 16; row <= 20; ++row) {
-            if (blank_at(image, 25, row) || blank_at(image, 55, row)) {
-                fault(file + ":row " + std::to_string(row), "the box needs its sides in columns 25 and 55");
+        namespace list = positions::list;
+        for (int row = list::first_row; row <= list::last_row; ++row) {
+            if (blank_at(image, list::box_left, row) || blank_at(image, list::box_right, row)) {
+                fault(file + ":row " + std::to_string(row), "the box needs its sides in columns " +
+                                                                std::to_string(list::box_left) + " and " +
+                                                                std::to_string(list::box_right));
             }
-            expect_blank(image, file, row, 26, 54);
+            expect_blank(image, file, row, list::box_left + 1, list::box_right - 1);
         }
-        expect_text(image, file, 24, 2, "[");
-        expect_text(image, file, 24, 79, "]");
-        expect_blank(image, file, 24, 3, 78);
+        expect_text(image, file, list::description_row, list::description_open, "[");
+        expect_text(image, file, list::description_row, list::description_close, "]");
+        expect_blank(image, file, list::description_row, list::description_open + 1, list::description_close - 1);
     } else if (name == "closing") {
         for (int row = 1; row <= 3; ++row) expect_blank(image, file, row, 1, 80);
         for (int row = 21; row <= 25; ++row) expect_blank(image, file, row, 1, 80);
     } else if (name == "viewer") {
-        for (int row = 6; row <= 7; ++row) {
-            expect_text(image, file, row, 17, std::string(26, '.'));
-            expect_text(image, file, row, 43, "]");
+        namespace viewer = positions::viewer;
+        for (const positions::At field : {viewer::author, viewer::title}) {
+            expect_text(image, file, field.row, viewer::field_dots_column, std::string(viewer::field_dots, '.'));
+            expect_text(image, file, field.row, viewer::field_dots_column + viewer::field_dots, "]");
         }
-        expect_text(image, file, 6, 57, "%");
-        expect_blank(image, file, 6, 54, 56);
-        expect_text(image, file, 7, 52, "[");
-        expect_blank(image, file, 7, 53, 55);
-        expect_text(image, file, 7, 56, "/");
-        expect_blank(image, file, 7, 57, 59);
-        expect_text(image, file, 7, 60, "]");
-        expect_text(image, file, 9, 4, ":", 0x01);
-        expect_text(image, file, 9, 73, "|____|", 0x07);
-        for (int row = 10; row <= 24; ++row) expect_blank(image, file, row, 1, 80);
+        expect_text(image, file, viewer::percent_sign.row, viewer::percent_sign.column, "%");
+        expect_blank(image, file, viewer::percentage.row, viewer::percentage.column, viewer::percent_sign.column - 1);
+        const positions::At numbers = viewer::line_numbers_open;
+        for (std::size_t i = 0; i < viewer::line_numbers_frame.size(); ++i) {
+            const int column = numbers.column + static_cast<int>(i);
+            if (viewer::line_numbers_frame[i] == ' ') {
+                expect_blank(image, file, numbers.row, column, column);
+            } else {
+                expect_text(image, file, numbers.row, column, viewer::line_numbers_frame.substr(i, 1));
+            }
+        }
+        expect_text(image, file, viewer::colon_mark.row, viewer::colon_mark.column, viewer::colon_text,
+                    viewer::colon_colour);
+        expect_text(image, file, viewer::corner_mark.row, viewer::corner_mark.column, viewer::corner_text,
+                    viewer::corner_colour);
+        for (int row = viewer::window_row + 1; row <= 24; ++row) expect_blank(image, file, row, 1, 80);
     }
 }
 
@@ -289,15 +302,14 @@ Bytes compile_picture(const std::string& dir, const Picture& picture) {
 // window's first row after every copy. A gallery piece opens with its first row there, so that
 // row must leave those cells blank on black, or the marks punch holes in the picture.
 constexpr std::string_view gallery_key = "asc11";
-constexpr std::array<int, 7> mark_columns = {4, 73, 74, 75, 76, 77, 78};
 
 void check_gallery_first_row(const content::ArticleTableRow& row, const Bytes& unit_bytes,
                              const std::vector<std::string>& row_where) {
     if (row.key != gallery_key || row.first_line >= row_where.size()) return;
     const auto first = unit_bytes.begin() + static_cast<std::ptrdiff_t>(row.first_line * 160U);
     const Bytes cells(first, first + 160);
-    for (const int column : mark_columns) {
-        if (!blank_at(cells, column, 1)) {
+    for (int column = 1; column <= row_cells; ++column) {
+        if (positions::viewer::keeps_mark(column) && !blank_at(cells, column, 1)) {
             fault(row_where[row.first_line], std::string(row.key) + " " + std::to_string(row.entry) +
                                                  ": column " + std::to_string(column) +
                                                  " of the first row lies under the viewer's marks; "
@@ -415,7 +427,12 @@ Bytes compile_catalog(const std::string& dir) {
         }
         return true;
     };
-    for (const std::string_view key : {"intro", "arti", "inter", "asc11", "packs", "bb5"}) {
+    // The sections in the order the article table holds them, which is the catalog's order.
+    std::vector<std::string_view> keys;
+    for (const auto& row : content::article_table) {
+        if (std::find(keys.begin(), keys.end(), row.key) == keys.end()) keys.push_back(row.key);
+    }
+    for (const std::string_view key : keys) {
         const std::string where = file + ":" + std::to_string(at + 1);
         if (line_at(at) != key) {
             fault(where, "expected the section key line \"" + std::string(key) + "\"");
@@ -425,7 +442,7 @@ Bytes compile_catalog(const std::string& dir) {
         for (const auto& row : content::article_table) {
             if (row.key != key) continue;
             const std::string entry_where = file + ":" + std::to_string(at + 1);
-            if (line_at(at) != "\x15\x1c") fault(entry_where, "expected an entry marker line (§∟)");
+            if (line_at(at) != catalog::entry_marker) fault(entry_where, "expected an entry marker line (§∟)");
             const std::string& title = line_at(at + 1);
             const std::string& author = line_at(at + 2);
             const std::string& description = line_at(at + 3);
@@ -434,7 +451,7 @@ Bytes compile_catalog(const std::string& dir) {
             if (title.size() < 4 || title.size() > 17 || !is_plain(title)) {
                 fault(file + ":" + std::to_string(at + 2), name + ": a title has 4-17 plain characters");
             }
-            if (author.size() < 3 || author.size() > 16 || !is_plain(author) || author == "EOS" || author == "EOF") {
+            if (author.size() < 3 || author.size() > 16 || !is_plain(author) || author == catalog::end_of_section || author == catalog::end_of_catalog) {
                 fault(file + ":" + std::to_string(at + 3), name + ": an author has 3-16 plain characters");
             }
             if (description.size() < 12 || description.size() > 65 || !is_plain(description)) {

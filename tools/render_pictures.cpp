@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <sstream>
 #include <string>
@@ -16,6 +17,7 @@
 #include "tools/pictures/png_file.hpp"
 #include "tools/pictures/shot_runner.hpp"
 #include "tools/pictures/shots.hpp"
+#include "tools/scratch/scratch.hpp"
 
 namespace {
 
@@ -26,13 +28,13 @@ constexpr std::size_t stand_in_image_bytes = 4096;
 
 pictures::Font font;
 pictures::Picture picture;
-fs::path scratch;  // removed however the run ends
+std::optional<scratch::Directory> scratch_directory;  // removed however the run ends
 
 void remove_scratch() {
-    if (scratch.empty()) return;
+    if (!scratch_directory) return;
     std::error_code ignored;
-    fs::current_path(scratch.parent_path(), ignored);
-    fs::remove_all(scratch, ignored);
+    fs::current_path(scratch_directory->path().parent_path(), ignored);
+    scratch_directory.reset();
 }
 
 [[noreturn]] void fail(const std::string& problem) {
@@ -49,11 +51,6 @@ std::string file_bytes(const fs::path& path) {
     return bytes.str();
 }
 
-void write_stand_in_executable(const std::string& tail) {
-    std::ofstream out("Zud-04.Exe", std::ios::binary | std::ios::trunc);
-    out << std::string(stand_in_image_bytes, '\x90') << tail;
-    if (!out) fail("cannot write the stand-in Zud-04.Exe");
-}
 
 }  // namespace
 
@@ -64,11 +61,15 @@ int main(int argc, char** argv) {
     const fs::path output = fs::absolute(argv[3]);
     fs::create_directories(output);
 
-    std::string pattern = (fs::temp_directory_path() / "zud-pictures-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) fail("cannot make a scratch directory");
-    scratch = pattern;
-    fs::current_path(scratch);
-    write_stand_in_executable(tail);
+    try {
+        scratch_directory.emplace("zud-pictures");
+    } catch (const std::runtime_error& error) {
+        fail(error.what());
+    }
+    fs::current_path(scratch_directory->path());
+    if (!scratch::write_stand_in_executable("Zud-04.Exe", tail, stand_in_image_bytes)) {
+        fail("cannot write the stand-in Zud-04.Exe");
+    }
 
     for (const pictures::Shot& shot : pictures::all_shots()) {
         scripted::Frame frame;

@@ -10,6 +10,7 @@
 #include "console/key_codes.hpp"
 #include "base/real.hpp"
 #include "content/content.hpp"
+#include "content/positions.hpp"
 #include "viewer/viewer_parts.hpp"
 
 namespace viewer {
@@ -17,11 +18,13 @@ namespace {
 
 constexpr std::uint8_t label_colour = 15;
 constexpr std::uint8_t number_colour = 7;
-constexpr std::size_t window_offset = screen::cell_offset(1, 9);  // byte 1280
+namespace at = positions::viewer;
+constexpr std::size_t window_offset = screen::cell_offset(1, at::window_row);  // byte 1280
 
 struct State {
-    std::optional<content::ArticleRef> current_article;  // none until an entry is found
-    bool article_found = false;  // whether this call's entry has stored lines at all
+    // None until an entry is found; an entry without stored lines keeps the one before, which
+    // the section list never offers (content/sections.hpp checks its counts).
+    std::optional<content::ArticleRef> current_article;
     std::uint8_t line_total = 0;
     std::int16_t top_line = 0;
     std::uint8_t viewer_key = 0;
@@ -39,7 +42,7 @@ constexpr std::array<std::uint8_t, content::line_bytes> empty_line = [] {
 // A window line to copy: the stored line, or an empty one where an article shorter than the
 // window ends, or where the unit itself ends, so nothing outside the stored data is read.
 const std::uint8_t* window_line(int index) {
-    if (!state.article_found || !state.current_article) return empty_line.data();
+    if (!state.current_article) return empty_line.data();
     if (state.line_total < window_lines && index >= state.line_total) return empty_line.data();
     const content::ArticleUnit unit = content::unit(state.current_article->unit);
     const int line = state.current_article->first_line + index;
@@ -49,7 +52,7 @@ const std::uint8_t* window_line(int index) {
 
 // Whether `lines` stored lines from `top` on lie inside the unit, so one block copy will do.
 bool whole_block_stored(std::int16_t top, std::uint16_t lines) {
-    if (!state.article_found || !state.current_article || state.line_total < window_lines) return false;
+    if (!state.current_article || state.line_total < window_lines) return false;
     const content::ArticleUnit unit = content::unit(state.current_article->unit);
     return unit.bytes != nullptr && state.current_article->first_line + top + lines <= unit.lines;
 }
@@ -87,10 +90,10 @@ void draw_position(std::uint16_t line_count, std::int16_t top) {
     const int last_visible = line_count < window_lines ? line_count : top + window_lines;
     const real::Real position = real::from_int(last_visible);
     console::set_text_colour(number_colour);
-    console::move_cursor(53, 7);
+    console::move_cursor(at::last_line.column, at::last_line.row);
     console::write_real(position, 3, 0);
     console::check_io();
-    console::move_cursor(53, 7);
+    console::move_cursor(at::last_line.column, at::last_line.row);
     if (last_visible < 100) {
         console::write_char('0');
         console::check_io();
@@ -99,7 +102,7 @@ void draw_position(std::uint16_t line_count, std::int16_t top) {
         console::write_char('0');
         console::check_io();
     }
-    console::move_cursor(57, 7);
+    console::move_cursor(at::line_count.column, at::line_count.row);
     if (line_count < 100) {
         console::write_char('0');
         console::check_io();
@@ -115,10 +118,10 @@ void draw_position(std::uint16_t line_count, std::int16_t top) {
         if (real::compare(percentage, hundred) > 0) percentage = hundred;
     }
     console::set_text_colour(label_colour);
-    console::move_cursor(54, 6);
+    console::move_cursor(at::percentage.column, at::percentage.row);
     console::write_text("   ");
     console::check_io();
-    console::move_cursor(54, 6);
+    console::move_cursor(at::percentage.column, at::percentage.row);
     console::write_real(percentage, 3, 0);
     console::check_io();
     console::set_text_colour(number_colour);
@@ -135,8 +138,8 @@ void draw_window(std::int16_t top, std::uint16_t lines) {
         }
     }
     // The frame's own marks of row 9, which the copy has just covered.
-    console::put_text_at(4, 9, 1, ":");
-    console::put_text_at(73, 9, 7, "|____|");
+    console::put_text_at(at::colon_mark.column, at::colon_mark.row, at::colon_colour, at::colon_text);
+    console::put_text_at(at::corner_mark.column, at::corner_mark.row, at::corner_colour, at::corner_text);
 }
 
 void view_article(std::uint8_t line_count, ShortString<255> section_key, ShortString<255> title,
@@ -145,18 +148,17 @@ void view_article(std::uint8_t line_count, ShortString<255> section_key, ShortSt
     state.top_line = 0;
     console::clear_window();
     console::put_screen(content::viewer_screen());
-    console::move_cursor(18, 6);
+    console::move_cursor(at::author.column, at::author.row);
     console::set_text_colour(label_colour);
     console::write_text(author.view());
     console::check_io();
-    console::move_cursor(18, 7);
+    console::move_cursor(at::title.column, at::title.row);
     console::write_text(title.view());
     console::check_io();
     console::set_text_colour(number_colour);
 
     const std::optional<content::ArticleRef> found = content::find_article(section_key.view(), entry);
     if (found) state.current_article = found;
-    state.article_found = found.has_value();
 
     draw_position(state.line_total, state.top_line);
     draw_window(state.top_line, window_lines);

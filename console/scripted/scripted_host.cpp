@@ -107,7 +107,8 @@ bool take_break() {
     return false;
 }
 
-void wait_until(Micros deadline, bool wake_on_input) {
+void wait_until(Micros deadline, Wake wake) {
+    const bool wake_on_input = wake == Wake::on_input;
     if (wake_on_input && deadline == forever && state.observer) state.observer(scripted::Moment::key_wait);
     if (wake_on_input && state.next < state.events.size() && state.events[state.next].at <= deadline) {
         state.clock = std::max(state.clock, state.events[state.next].at);

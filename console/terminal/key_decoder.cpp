@@ -298,7 +298,7 @@ void bytes_were_waiting(Decoder& decoder, Micros now) {
 }
 
 Micros expiry_time(const Decoder& decoder) {
-    return decoder.length > 0 ? decoder.last_byte + esc_timeout : never;
+    return decoder.length > 0 ? decoder.last_byte + esc_timeout : host::forever;
 }
 
 }  // namespace key_decoder

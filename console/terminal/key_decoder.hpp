@@ -15,13 +15,13 @@
 #include <cstdint>
 #include <string_view>
 
+#include "console/host.hpp"
 #include "console/key_codes.hpp"
 #include "console/screen.hpp"
 
 namespace key_decoder {
 
-using Micros = std::uint64_t;
-inline constexpr Micros never = UINT64_MAX;
+using host::Micros;
 
 // Terminals write a whole sequence at once, so its bytes arrive together; a gap this long after
 // an Esc means the user pressed Esc itself. Long enough for a slow link, too short to notice.
@@ -69,7 +69,7 @@ Keys expire(Decoder& decoder, Micros now);
 // a flood at its bound, say): a sequence pending across that pause is not timed out for it.
 void bytes_were_waiting(Decoder& decoder, Micros now);
 
-// When `expire` will have something to do; `never` when nothing is pending.
+// When `expire` will have something to do; `host::forever` when nothing is pending.
 Micros expiry_time(const Decoder& decoder);
 
 }  // namespace key_decoder

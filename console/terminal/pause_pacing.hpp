@@ -6,9 +6,11 @@
 // Pure: the host keeps the record and asks it.
 #include <cstdint>
 
+#include "console/host.hpp"
+
 namespace pause_pacing {
 
-using Micros = std::uint64_t;
+using host::Micros;
 
 // Bounds of the stretch spent watching the clock: never less (a timer is never early by much
 // less), never more (a busier machine is not helped by spinning longer).

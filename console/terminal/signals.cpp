@@ -42,10 +42,10 @@ void on_continue(int) {
     continued = true;
     ++continues;
 }
-void on_end(int signal_number) { tty_device::give_back_and_exit(128 + signal_number, true); }
+void on_end(int signal_number) { tty_device::give_back_and_exit(128 + signal_number, tty_device::Caller::signal_handler); }
 
 void on_fatal(int signal_number) {
-    tty_device::give_back(true);
+    tty_device::give_back(tty_device::Caller::signal_handler);
     for (std::size_t i = 0; i < fatal.size(); ++i) {
         if (fatal[i] == signal_number) sigaction(signal_number, &previous[i], nullptr);
     }

@@ -1,6 +1,8 @@
 // host.hpp for Zud-04.Exe: the grid on the controlling terminal, keys from it, pauses on the
 // monotonic clock. The console does the rest; this file only presents, decodes, sleeps and keeps
 // the terminal in order.
+#include "console/host.hpp"
+
 #include <poll.h>
 #include <sys/prctl.h>
 #include <termios.h>
@@ -12,7 +14,6 @@
 #include <cerrno>
 #include <ctime>
 
-#include "console/host.hpp"
 #include "console/key_ring.hpp"
 #include "console/terminal/frame_encoder.hpp"
 #include "console/terminal/key_decoder.hpp"
@@ -221,7 +222,7 @@ void take_terminal_again() {
 void handle_stop_and_continue() {
     for (;;) {
         if (signals::stop_requested()) {
-            if (state.held) tty_device::give_back(false);
+            if (state.held) tty_device::give_back(tty_device::Caller::program);
             state.held = false;
             signals::stop_unless_continued();
         }
@@ -311,7 +312,8 @@ bool take_break() {
     return from_byte || from_signal;
 }
 
-void wait_until(Micros deadline, bool wake_on_input) {
+void wait_until(Micros deadline, Wake wake) {
+    const bool wake_on_input = wake == Wake::on_input;
     for (;;) {
         if (wake_on_input && input_ready()) return;
         handle_stop_and_continue();
@@ -385,6 +387,6 @@ void write_stdout(std::string_view text) {
     }
 }
 
-void exit_process(std::uint8_t code) { tty_device::give_back_and_exit(code, false); }
+void exit_process(std::uint8_t code) { tty_device::give_back_and_exit(code, tty_device::Caller::program); }
 
 }  // namespace host

@@ -110,7 +110,8 @@ void write_all(std::string_view bytes) {
 
 Farewell& farewell() { return farewell_state; }
 
-void give_back(bool from_signal) {
+void give_back(Caller caller) {
+    const bool from_signal = caller == Caller::signal_handler;
     // Built here, from fixed records and without the library, so a signal handler may run it.
     std::array<char, 512> bytes{};
     std::size_t n = 0;
@@ -145,14 +146,14 @@ void give_back(bool from_signal) {
     }
 }
 
-void give_back_and_exit(int code, bool from_signal) {
+void give_back_and_exit(int code, Caller caller) {
     sigset_t all;
     sigfillset(&all);
     ::sigprocmask(SIG_BLOCK, &all, nullptr);
-    give_back(from_signal);
+    give_back(caller);
     ::_exit(code);
 }
 
-void terminal_gone() { give_back_and_exit(exit_code_terminal_gone, true); }
+void terminal_gone() { give_back_and_exit(exit_code_terminal_gone, Caller::signal_handler); }
 
 }  // namespace tty_device

@@ -55,13 +55,16 @@ struct Farewell {
 };
 Farewell& farewell();
 
-// Sends the farewell and restores the terminal's modes. From a signal handler the write does not
-// block and first cancels any half-sent sequence.
-void give_back(bool from_signal);
+// Who gives the terminal back: from a signal handler the write does not block and first cancels
+// any half-sent sequence.
+enum class Caller : std::uint8_t { program, signal_handler };
+
+// Sends the farewell and restores the terminal's modes.
+void give_back(Caller caller);
 
 // Gives the terminal back and ends the process with `code`; no signal handler runs any more
 // once this has begun, so the terminal is given back once.
-[[noreturn]] void give_back_and_exit(int code, bool from_signal);
+[[noreturn]] void give_back_and_exit(int code, Caller caller);
 
 // The terminal went away under us: give back what can be given and end.
 [[noreturn]] void terminal_gone();

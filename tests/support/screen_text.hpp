@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console/screen.hpp"
+#include "content/positions.hpp"
 
 namespace screen_text {
 
@@ -17,6 +18,12 @@ inline std::string row(const screen::ScreenImage& grid, int row_number, int from
     std::string text;
     for (int c = from; c <= to; ++c) text += static_cast<char>(char_at(grid, c, row_number));
     return text;
+}
+
+// An entry row of the section list (columns 27-53) as bytes.
+inline std::string list_row(const screen::ScreenImage& grid, int row_number) {
+    constexpr int first = positions::list::row_first_column;
+    return row(grid, row_number, first, first + positions::list::row_width - 1);
 }
 
 }  // namespace screen_text

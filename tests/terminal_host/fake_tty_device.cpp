@@ -69,8 +69,8 @@ void reenter_raw_mode() {}
 Size size() { return fake_tty::window; }
 void write_all(std::string_view bytes) { fake_tty::screen.append(bytes); }
 Farewell& farewell() { return fake_tty::farewell_state; }
-void give_back(bool) {}
-void give_back_and_exit(int code, bool) { throw fake_tty::Ended{code}; }
+void give_back(Caller) {}
+void give_back_and_exit(int code, Caller) { throw fake_tty::Ended{code}; }
 void terminal_gone() { throw fake_tty::Ended{exit_code_terminal_gone}; }
 
 }  // namespace tty_device

@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <string_view>
 
+#include "catalog/catalog.hpp"
 #include "content/article_table.hpp"
 #include "content/content.hpp"
+#include "content/sections.hpp"
 
 namespace art {
 namespace {
@@ -35,13 +37,13 @@ std::vector<EntryCredits> catalog_credits(const std::vector<std::uint8_t>& tail)
     std::string key;
     int entry = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        for (const std::string_view section : content::section_keys) {
-            if (lines[i] == section) {
-                key = section;
+        for (const content::Section& section : content::sections) {
+            if (lines[i] == section.key) {
+                key = section.key;
                 entry = 0;
             }
         }
-        if (lines[i] == "\x15\x1c" && i + 2 < lines.size()) {
+        if (lines[i] == catalog::entry_marker && i + 2 < lines.size()) {
             credits.push_back({key, ++entry, lines[i + 1], lines[i + 2]});
             i += 4;
         }

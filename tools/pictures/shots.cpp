@@ -1,6 +1,7 @@
 #include "tools/pictures/shots.hpp"
 
 #include "console/key_codes.hpp"
+#include "content/sections.hpp"
 #include "shell/shell.hpp"
 
 namespace pictures {
@@ -20,8 +21,8 @@ constexpr std::uint32_t key_spacing_ms = 3000;
 
 // The main menu's item that opens a section.
 constexpr int menu_item_of(std::string_view section_key) {
-    for (std::size_t i = 0; i < shell::section_table.size(); ++i) {
-        if (shell::section_table[i].key == section_key) return static_cast<int>(i) + 1;
+    for (std::size_t i = 0; i < content::sections.size(); ++i) {
+        if (content::sections[i].key == section_key) return static_cast<int>(i) + 1;
     }
     return 0;
 }
