@@ -7,10 +7,11 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+WEB_BUILD  ?= build-web
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps run test test-plain test-asan pictures art fuzz bench clean
+.PHONY: all deps run test test-plain test-asan test-web web bench-web pictures art fuzz bench clean
 
 all: deps $(BUILD)/Makefile
 	cmake --build $(BUILD) -j $(JOBS)
@@ -29,7 +30,7 @@ run: deps $(BUILD)/Makefile
 	cmake --build $(BUILD) -j $(JOBS) --target zud04
 	cd $(BUILD) && ./Zud-04.Exe
 
-test: test-plain test-asan
+test: test-plain test-asan test-web
 
 test-plain: all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -37,6 +38,27 @@ test-plain: all
 test-asan: deps $(ASAN_BUILD)/Makefile
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The web edition: one page, $(WEB_BUILD)/index.html, from Emscripten; the content compiler and the
+# page tool come from the native build. Debian's Emscripten runs its optimiser under Node, which
+# finds Debian's own modules only through NODE_PATH when another Node comes first on the path.
+WEB_ENV := NODE_PATH=/usr/share/nodejs
+web: deps $(BUILD)/Makefile
+	@tools/install-deps.sh --web
+	cmake --build $(BUILD) -j $(JOBS) --target contentc web_page
+	@test -f $(WEB_BUILD)/Makefile || $(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=MinSizeRel \
+	    -DZUD_HOST_BUILD=$(abspath $(BUILD)) > /dev/null
+	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+
+# The page in headless Chromium: pictures, a walk, type-ahead, an error, against the scripted host.
+test-web: web
+	cmake --build $(BUILD) -j $(JOBS) --target render_pictures web_expected
+	cd tests/web && npm ci --no-audit --no-fund --loglevel=error && \
+	    ZUD_BUILD=$(abspath $(BUILD)) ZUD_PAGE=$(abspath $(WEB_BUILD))/index.html node --test
+
+bench-web: web
+	cd tests/web && npm ci --no-audit --no-fund --loglevel=error && \
+	    ZUD_PAGE=$(abspath $(WEB_BUILD))/index.html node bench.mjs $(abspath bench/results.md)
 
 pictures: all
 	cmake --build $(BUILD) --target pictures
@@ -68,6 +90,7 @@ bench: deps $(BUILD)/Makefile
 	cmake --build $(BUILD) -j $(JOBS) --target zud04 reader_bench micro_bench
 	$(BUILD)/bench/micro_bench --benchmark_out=$(BUILD)/bench/micro.txt --benchmark_out_format=console
 	$(BUILD)/bench/reader_bench $(BUILD)/Zud-04.Exe --results bench/results.md --micro $(BUILD)/bench/micro.txt
+	$(MAKE) bench-web
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)

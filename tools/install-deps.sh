@@ -4,6 +4,8 @@
 #   tools/install-deps.sh --fuzz    and clang 16 with libFuzzer and the sanitizer runtimes (make fuzz;
 #                                   clang 16 is the first of Debian's to take std::source_location)
 #   tools/install-deps.sh --bench   and Google Benchmark and less, which make bench measures beside the reader
+#   tools/install-deps.sh --web     and Emscripten, Chromium and Node with npm: the web edition, its
+#                                   tests and its measurements (make web, make test-web, make bench-web)
 set -euo pipefail
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libncurses-dev libvterm-dev
           libpng-dev libfreetype-dev fonts-pc
@@ -11,6 +13,9 @@ packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libncurses-dev lib
 case "${1:-}" in
     --fuzz) packages+=(clang-16 libclang-rt-16-dev) ;;
     --bench) packages+=(libbenchmark-dev less) ;;
+    --web) packages+=(emscripten chromium)
+           # Any Node of 18 or later will do; Debian's comes when there is none.
+           command -v npm > /dev/null || packages+=(nodejs npm) ;;
 esac
 missing=()
 for p in "${packages[@]}"; do

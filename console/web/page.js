@@ -1,0 +1,409 @@
+// The page around the program: it draws the grid the program presents into the canvas with the
+// PC's font and colours, turns keyboard events (and the on-screen keys) into the PC's key codes,
+// keeps the program's timers, and starts a fresh instance of the program for every run. The
+// program reaches it through the run object each instance is given (web_host.cpp).
+'use strict';
+(() => {
+  const COLUMNS = 80;
+  const ROWS = 25;
+  const GLYPH_WIDTH = 8;
+  const GLYPH_HEIGHT = 16;
+  const WIDTH = COLUMNS * GLYPH_WIDTH;   // 640
+  const HEIGHT = ROWS * GLYPH_HEIGHT;    // 400
+  const CELLS = COLUMNS * ROWS;
+  // The PC's keyboard buffer holds 15 keystrokes; what does not fit is dropped.
+  const KEY_RING = 15;
+  // The VGA's text mode shows 70.086 frames a second; blinking characters change phase every 16
+  // frames, the cursor every 8.
+  const FRAME_MS = 1000 / 70.086;
+  const CHARACTER_PHASE_MS = 16 * FRAME_MS;
+  const CURSOR_PHASE_MS = 8 * FRAME_MS;
+  // The underline cursor of a 16-line cell: scan lines 13 and 14, in the cell's foreground colour.
+  const CURSOR_FIRST_LINE = 13;
+  const CURSOR_LAST_LINE = 14;
+  // The program's cursor shapes (screen::CursorShape): the PC starts with the underline.
+  const SHAPE_STARTUP = 0;
+  const SHAPE_UNDERLINE = 2;
+
+  // A plain loop: several times quicker than Uint8Array.from with a function, on the page's
+  // critical path to its first picture.
+  const decode = (base64) => {
+    const text = atob(base64);
+    const bytes = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
+    return bytes;
+  };
+  const font = decode(ZUD_FONT);
+  const palette = Uint32Array.from(ZUD_PALETTE, ([r, g, b]) => ((255 << 24) | (b << 16) | (g << 8) | r) >>> 0);
+  const programBytes = decode(ZUD_WASM);
+  const tailBytes = decode(ZUD_TAIL);
+  // A typed character by its code page 437 byte.
+  const byteOfCharacter = new Map();
+  ZUD_CP437.forEach((codePoint, byte) => { if (byte >= 32 && !byteOfCharacter.has(codePoint)) byteOfCharacter.set(codePoint, byte); });
+
+  // ---- the screen: the grid as shown, drawn cell by cell into one image ----------------------
+  const canvas = document.getElementById('screen');
+  const context = canvas.getContext('2d', { alpha: false });
+  context.imageSmoothingEnabled = false;
+  const image = context.createImageData(WIDTH, HEIGHT);
+  const pixels = new Uint32Array(image.data.buffer);
+
+  const screen = {
+    grid: new Uint8Array(CELLS * 2),
+    cursor: { column: 1, row: 1, shape: 1 },
+    characterShown: true,   // blinking characters in their visible phase
+    cursorShown: true,      // the cursor in its visible phase
+    phasesHeld: false,
+    blinkingCells: 0,
+    dirty: null,
+    blinkTimer: 0,
+  };
+
+  function markDirty(cell) {
+    const x = (cell % COLUMNS) * GLYPH_WIDTH;
+    const y = Math.floor(cell / COLUMNS) * GLYPH_HEIGHT;
+    const d = screen.dirty;
+    if (d === null) {
+      screen.dirty = { left: x, top: y, right: x + GLYPH_WIDTH, bottom: y + GLYPH_HEIGHT };
+    } else {
+      d.left = Math.min(d.left, x);
+      d.top = Math.min(d.top, y);
+      d.right = Math.max(d.right, x + GLYPH_WIDTH);
+      d.bottom = Math.max(d.bottom, y + GLYPH_HEIGHT);
+    }
+  }
+
+  function cursorCell() {
+    const c = screen.cursor;
+    const visibleShape = c.shape === SHAPE_UNDERLINE || c.shape === SHAPE_STARTUP;
+    if (!visibleShape || c.row < 1 || c.row > ROWS || c.column < 1 || c.column > COLUMNS) return -1;
+    return (c.row - 1) * COLUMNS + (c.column - 1);
+  }
+
+  // Bit 7 of the attribute only blinks: it never brightens the background.
+  function drawCell(cell) {
+    const character = screen.grid[cell * 2];
+    const attribute = screen.grid[cell * 2 + 1];
+    const foreground = palette[attribute & 0x0f];
+    const background = palette[(attribute >> 4) & 0x07];
+    const ink = (attribute & 0x80) !== 0 && !screen.characterShown ? background : foreground;
+    const withCursor = screen.cursorShown && cell === cursorCell();
+    const x0 = (cell % COLUMNS) * GLYPH_WIDTH;
+    const y0 = Math.floor(cell / COLUMNS) * GLYPH_HEIGHT;
+    for (let line = 0; line < GLYPH_HEIGHT; line++) {
+      const bits = withCursor && line >= CURSOR_FIRST_LINE && line <= CURSOR_LAST_LINE ? 0xff : font[character * GLYPH_HEIGHT + line];
+      const lineInk = withCursor && line >= CURSOR_FIRST_LINE && line <= CURSOR_LAST_LINE ? foreground : ink;
+      let at = (y0 + line) * WIDTH + x0;
+      for (let bit = 0x80; bit !== 0; bit >>= 1) pixels[at++] = (bits & bit) !== 0 ? lineInk : background;
+    }
+    markDirty(cell);
+  }
+
+  function flush() {
+    const d = screen.dirty;
+    if (d === null) return;
+    context.putImageData(image, 0, 0, d.left, d.top, d.right - d.left, d.bottom - d.top);
+    screen.dirty = null;
+  }
+
+  function updatePhases(now) {
+    const characterShown = screen.phasesHeld || Math.floor(now / CHARACTER_PHASE_MS) % 2 === 0;
+    const cursorShown = screen.phasesHeld || Math.floor(now / CURSOR_PHASE_MS) % 2 === 0;
+    const characterChanged = characterShown !== screen.characterShown;
+    const cursorChanged = cursorShown !== screen.cursorShown;
+    screen.characterShown = characterShown;
+    screen.cursorShown = cursorShown;
+    if (characterChanged && screen.blinkingCells > 0) {
+      for (let cell = 0; cell < CELLS; cell++) if ((screen.grid[cell * 2 + 1] & 0x80) !== 0) drawCell(cell);
+    }
+    if (cursorChanged && cursorCell() >= 0) drawCell(cursorCell());
+  }
+
+  // A timer runs only while something blinks: a still screen costs nothing.
+  function scheduleBlink() {
+    if (screen.blinkTimer !== 0 || screen.phasesHeld) return;
+    if (screen.blinkingCells === 0 && cursorCell() < 0) return;
+    const now = performance.now();
+    const next = (Math.floor(now / CURSOR_PHASE_MS) + 1) * CURSOR_PHASE_MS;
+    screen.blinkTimer = setTimeout(() => {
+      screen.blinkTimer = 0;
+      updatePhases(performance.now());
+      flush();
+      scheduleBlink();
+    }, next - now + 0.5);
+  }
+
+  // Cells first..last hold every change since the last present (the program's side finds them).
+  // A fresh run starts on a blank screen, as the program's own copy of what is shown does.
+  function clearScreen() {
+    screen.grid.fill(0);
+    screen.blinkingCells = 0;
+    pixels.fill(palette[0]);
+    screen.dirty = { left: 0, top: 0, right: WIDTH, bottom: HEIGHT };
+    flush();
+  }
+
+  function present(grid, first, last, column, row, shape) {
+    updatePhases(performance.now());
+    const oldCursorCell = cursorCell();
+    screen.cursor = { column, row, shape };
+    const newCursorCell = cursorCell();
+    const shown = screen.grid;
+    for (let cell = first; cell <= last; cell++) {
+      const at = cell * 2;
+      if (shown[at] !== grid[at] || shown[at + 1] !== grid[at + 1]) {
+        screen.blinkingCells += ((grid[at + 1] & 0x80) !== 0) - ((shown[at + 1] & 0x80) !== 0);
+        shown[at] = grid[at];
+        shown[at + 1] = grid[at + 1];
+        drawCell(cell);
+      }
+    }
+    if (oldCursorCell !== newCursorCell) {
+      if (oldCursorCell >= 0) drawCell(oldCursorCell);
+      if (newCursorCell >= 0) drawCell(newCursorCell);
+    }
+    flush();
+    scheduleBlink();
+  }
+
+  // ---- the size: the largest whole multiple of 640x400 device pixels that fits, centred ------
+  const below = document.getElementById('below');
+  const touchKeys = document.getElementById('touch-keys');
+  const touchScreen = window.matchMedia('(pointer: coarse)').matches;
+  if (touchScreen) touchKeys.classList.add('shown');
+
+  function fit() {
+    const ratio = window.devicePixelRatio || 1;
+    const reserved = touchScreen ? touchKeys.offsetHeight : 0;
+    const across = window.innerWidth * ratio;
+    const down = (window.innerHeight - reserved) * ratio;
+    const scale = Math.max(1, Math.floor(Math.min(across / WIDTH, down / HEIGHT)));
+    const width = (WIDTH * scale) / ratio;
+    const height = (HEIGHT * scale) / ratio;
+    const left = Math.max(0, Math.round(((window.innerWidth - width) / 2) * ratio) / ratio);
+    const top = Math.max(0, Math.round(((window.innerHeight - reserved - height) / 2) * ratio) / ratio);
+    canvas.style.width = `${width}px`;
+    canvas.style.height = `${height}px`;
+    canvas.style.left = `${left}px`;
+    canvas.style.top = `${top}px`;
+    // The line under the screen, or over its foot when the window has no room below it.
+    below.style.top = `${Math.min(top + height, Math.max(0, window.innerHeight - below.offsetHeight))}px`;
+  }
+  window.addEventListener('resize', fit);
+
+  // ---- keys: the PC's codes --------------------------------------------------------------
+  // Keys without a character: 0, then their second code. F2 to F12 stay with the browser (reload,
+  // full screen, its tools): the magazine has no use for them.
+  const EXTENDED = {
+    F1: 59, Home: 71, ArrowUp: 72, PageUp: 73, ArrowLeft: 75, ArrowRight: 77, End: 79, ArrowDown: 80,
+    PageDown: 81, Insert: 82, Delete: 83,
+  };
+  // Keys with a control character, with the scan code the PC gives them.
+  const CONTROL = { Enter: [13, 28], Escape: [27, 1], Backspace: [8, 14], Tab: [9, 15] };
+  const TOUCH = {
+    Up: [0, 72], Down: [0, 80], PgUp: [0, 73], PgDn: [0, 81], Home: [0, 71], End: [0, 79],
+    Enter: [13, 28], Esc: [27, 1], F1: [0, 59],
+  };
+
+  function keystrokeOf(event) {
+    if (event.key in EXTENDED) return [0, EXTENDED[event.key]];
+    if (event.ctrlKey || event.altKey || event.metaKey) return null;
+    if (event.key in CONTROL) return CONTROL[event.key];
+    const codePoints = [...event.key];
+    if (codePoints.length !== 1) return null;
+    const byte = byteOfCharacter.get(codePoints[0].codePointAt(0));
+    return byte === undefined ? null : [byte, 0];
+  }
+
+  document.addEventListener('keydown', (event) => {
+    // Ctrl with Pause/Break: the browser calls it Pause, or Cancel where the system turns it so.
+    if (event.ctrlKey && (event.code === 'Pause' || event.key === 'Pause' || event.key === 'Cancel')) {
+      event.preventDefault();
+      run.breakKey();
+      return;
+    }
+    if (event.target instanceof HTMLButtonElement && (event.key === 'Enter' || event.key === ' ')) return;
+    const keystroke = keystrokeOf(event);
+    if (keystroke === null) return;
+    event.preventDefault();  // no help page behind F1, no scrolling
+    run.key(keystroke[0], keystroke[1]);
+  });
+  touchKeys.addEventListener('pointerdown', (event) => {
+    const name = event.target instanceof HTMLElement ? event.target.dataset.key : undefined;
+    if (name === undefined) return;
+    event.preventDefault();
+    run.key(TOUCH[name][0], TOUCH[name][1]);
+  });
+
+  // ---- time: a pause sleeps on a timer until shortly before its deadline, by as much as the
+  // timers have lately been late, and yields through a message channel for the rest: never
+  // early, and a run of 5 ms pauses keeps its pace.
+  const pacing = { meanLateness: 1, margin() { return Math.min(4, Math.max(0.25, 2 * this.meanLateness)); } };
+  const channel = new MessageChannel();
+  let yielded = null;
+  channel.port1.onmessage = () => { const then = yielded; yielded = null; if (then !== null) then(); };
+  const yieldThen = (then) => { yielded = then; channel.port2.postMessage(0); };
+
+  // ---- a run: one instance of the program, from start-up to its end -------------------------
+  class Run {
+    constructor() {
+      this.keys = [];
+      this.breakPending = false;
+      this.wake = null;
+      this.timer = 0;
+      this.waitingForKey = false;
+      this.ended = false;
+      this.exitCode = -1;
+      this.output = '';
+      this.module = null;
+      this.trace = null;  // times of presents and key waits, while a measurement asks for them
+      this.retired = false;
+    }
+
+    // Another run took the page: this one's program stays suspended for good and is dropped.
+    retire() {
+      this.retired = true;
+      this.ended = true;
+      clearTimeout(this.timer);
+      this.wake = null;
+    }
+
+    key(code, scan) {
+      if (this.ended) return;
+      if (this.keys.length < KEY_RING) this.keys.push(code | (scan << 8));
+      if (this.wake !== null) this.wake();
+    }
+    breakKey() {
+      if (this.ended) return;
+      this.breakPending = true;
+      if (this.wake !== null) this.wake();
+    }
+    takeKey() { return this.keys.length === 0 ? -1 : this.keys.shift(); }
+    takeBreak() { const pending = this.breakPending; this.breakPending = false; return pending; }
+    inputReady() { return this.keys.length > 0 || this.breakPending; }
+
+    sleep(deadline, wakeOnInput) {
+      return new Promise((resolve) => {
+        const finish = () => {
+          if (this.retired) return;
+          clearTimeout(this.timer);
+          this.timer = 0;
+          this.wake = null;
+          this.waitingForKey = false;
+          yielded = null;
+          resolve();
+        };
+        if (wakeOnInput) this.wake = finish;
+        if (deadline < 0) {
+          this.waitingForKey = wakeOnInput;
+          if (this.trace !== null) this.trace.push(['key wait', performance.now()]);
+          return;
+        }
+        const step = () => {
+          if (this.retired) return;
+          const left = deadline - performance.now();
+          if (left <= 0) { finish(); return; }
+          const margin = pacing.margin();
+          if (left <= margin) { yieldThen(step); return; }
+          const asked = deadline - margin;
+          this.timer = setTimeout(() => {
+            const late = performance.now() - asked;
+            // A wake-up held up by other work says nothing about the timers.
+            if (late < 8) pacing.meanLateness += (Math.max(0, late) - pacing.meanLateness) / 8;
+            // Carried on from a message, not from the timer: a timer set from a timer's callback
+            // counts as nested, and the browser holds the fifth nested one to at least 4 ms.
+            yieldThen(step);
+          }, left - margin);
+        };
+        step();
+      });
+    }
+
+    present(grid, first, last, column, row, shape) {
+      if (this.retired) return;
+      if (firstPictureAt === null) firstPictureAt = performance.now();
+      present(grid, first, last, column, row, shape);
+      lastPresentAt = performance.now();
+      if (this.trace !== null) this.trace.push(['present', performance.now()]);
+    }
+    bell() {}
+    standardOutput(text) { this.output += text; }
+
+    end(code) {
+      if (this.retired) return;
+      this.ended = true;
+      this.exitCode = code;
+      this.keys = [];
+      // The image laid down for the run goes with it; the catalog file is the program's own affair.
+      this.module.FS.unlink(ZUD_EXECUTABLE_NAME);
+      let text = 'The magazine has ended.';
+      if (code === 255) text = 'The magazine was stopped with Ctrl+Break.';
+      else if (code !== 0) text = `The magazine ended with ${this.output.trim() || `exit code ${code}.`}`;
+      document.getElementById('ending-text').textContent = text;
+      document.getElementById('ending').classList.add('shown');
+      fit();
+    }
+  }
+
+  let run = new Run();
+  let firstPictureAt = null;
+  let lastPresentAt = null;
+  let compiled = null;  // the program compiled once, instantiated afresh for each run
+
+  function executableImage() {
+    const bytes = new Uint8Array(programBytes.length + tailBytes.length);
+    bytes.set(programBytes, 0);
+    bytes.set(tailBytes, programBytes.length);
+    return bytes;
+  }
+
+  function start() {
+    run.retire();
+    const thisRun = new Run();
+    run = thisRun;
+    document.getElementById('ending').classList.remove('shown');
+    clearScreen();
+    fit();
+    if (compiled === null) compiled = WebAssembly.compile(programBytes);
+    createZud({
+      zudRun: thisRun,
+      // The program finds its catalog at the end of its own executable, as in the terminal.
+      preRun: [(module) => { thisRun.module = module; module.FS.writeFile(ZUD_EXECUTABLE_NAME, executableImage()); }],
+      instantiateWasm(imports, done) {
+        compiled.then((module) => WebAssembly.instantiate(module, imports)).then((instance) => done(instance));
+        return {};
+      },
+      print: () => {},
+      printErr: (text) => console.error(text),
+    });
+  }
+  document.getElementById('read-again').addEventListener('click', (event) => { event.currentTarget.blur(); start(); });
+
+  // What the tests and the benchmark look at; nothing the program needs.
+  window.zud = {
+    grid: () => Array.from(screen.grid),
+    cursor: () => ({ ...screen.cursor }),
+    waitingForKey: () => run.waitingForKey && !run.ended,
+    ended: () => run.ended,
+    exitCode: () => run.exitCode,
+    output: () => run.output,
+    queuedKeys: () => run.keys.length,
+    firstPictureAt: () => firstPictureAt,
+    lastPresentAt: () => lastPresentAt,
+    files: () => run.module.FS.readdir('.').filter((name) => run.module.FS.isFile(run.module.FS.stat(name).mode)),
+    removeFile: (name) => run.module.FS.unlink(name),
+    holdVisiblePhases() {
+      screen.phasesHeld = true;
+      clearTimeout(screen.blinkTimer);
+      screen.blinkTimer = 0;
+      updatePhases(performance.now());
+      flush();
+    },
+    startTrace() { run.trace = []; },
+    trace: () => run.trace,
+    readAgain: () => start(),
+  };
+
+  fit();
+  start();
+})();

@@ -1,0 +1,104 @@
+// Builds the web edition's one page: the template with the page's script, the compiled program
+// (its JavaScript loader and its WebAssembly, embedded), the catalog tail, and the data the page
+// draws with: the 8x16 font rasterised here from the same outline font and by the same code as the
+// pictures, the VGA palette and the code page 437 glyphs of every byte (for typed characters).
+// A native build-time tool: it runs in the host build, never in the page.
+//
+//   web_page TEMPLATE PAGE_JS PROGRAM_JS PROGRAM_WASM TAIL_BIN FONT_FILE OUTPUT_HTML
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "base/cp437.hpp"
+#include "catalog/catalog.hpp"
+#include "tools/pictures/cp437_font.hpp"
+#include "tools/pictures/grid_picture.hpp"
+
+namespace {
+
+[[noreturn]] void fail(const std::string& problem) {
+    std::cerr << "web_page: " << problem << "\n";
+    std::exit(1);
+}
+
+std::string file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) fail("cannot read " + path);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::string base64(std::string_view bytes) {
+    constexpr std::string_view digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+        std::uint32_t group = 0;
+        for (std::size_t k = 0; k < 3; ++k) {
+            group = (group << 8) | (k < n ? static_cast<std::uint8_t>(bytes[i + k]) : 0U);
+        }
+        for (std::size_t k = 0; k < 4; ++k) {
+            out += k <= n ? digits[(group >> (18 - 6 * k)) & 0x3FU] : '=';
+        }
+    }
+    return out;
+}
+
+std::string font_data(const std::string& font_file) {
+    pictures::Font font;
+    if (std::string problem = pictures::load_cp437_font(font_file, font); !problem.empty()) fail(problem);
+    std::string rows;
+    for (const pictures::Glyph& glyph : font) {
+        for (const std::uint8_t row : glyph) rows += static_cast<char>(row);
+    }
+    return base64(rows);
+}
+
+std::string palette_data() {
+    std::string out = "[";
+    for (const pictures::Rgb& colour : pictures::palette) {
+        out += "[" + std::to_string(colour[0]) + "," + std::to_string(colour[1]) + "," + std::to_string(colour[2]) + "],";
+    }
+    out.back() = ']';
+    return out;
+}
+
+std::string glyph_code_points() {
+    std::string out = "[";
+    for (const char32_t code_point : cp437::unicode) out += std::to_string(static_cast<std::uint32_t>(code_point)) + ",";
+    out.back() = ']';
+    return out;
+}
+
+// The template holds each marker once; a script that closed its own element would end the page's.
+void put(std::string& page, std::string_view marker, const std::string& text) {
+    const std::size_t at = page.find(marker);
+    if (at == std::string::npos) fail("the template has no " + std::string(marker));
+    if (text.find("</script") != std::string::npos) fail(std::string(marker) + " would close its script element");
+    page.replace(at, marker.size(), text);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 8) fail("usage: web_page TEMPLATE PAGE_JS PROGRAM_JS PROGRAM_WASM TAIL_BIN FONT_FILE OUTPUT_HTML");
+    std::string page = file_bytes(argv[1]);
+    const std::string data = "const ZUD_FONT = \"" + font_data(argv[6]) + "\";\n" +
+                             "const ZUD_PALETTE = " + palette_data() + ";\n" +
+                             "const ZUD_CP437 = " + glyph_code_points() + ";\n" +
+                             "const ZUD_EXECUTABLE_NAME = \"" + std::string(catalog::executable_name) + "\";\n" +
+                             "const ZUD_TAIL = \"" + base64(file_bytes(argv[5])) + "\";\n" +
+                             "const ZUD_WASM = \"" + base64(file_bytes(argv[4])) + "\";\n";
+    put(page, "/*@ZUD_DATA@*/", data);
+    put(page, "/*@ZUD_PROGRAM@*/", file_bytes(argv[3]));
+    put(page, "/*@ZUD_PAGE@*/", file_bytes(argv[2]));
+    std::ofstream out(argv[7], std::ios::binary | std::ios::trunc);
+    out << page;
+    if (!out) fail(std::string("cannot write ") + argv[7]);
+}

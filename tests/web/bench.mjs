@@ -1,0 +1,143 @@
+// Measures the web edition in headless Chromium, in real time, and writes its own section of
+// bench/results.md (between its two marker lines, replaced on every run; the rest of the file is
+// left as it is): the page's size, the time from opening it to its first picture, the intro's
+// pause and a main-menu Down's pace, each measured in the page by its own clock, and the cost of a
+// wait for a key.
+//
+//   node bench.mjs RESULTS_MD
+import { readFileSync, writeFileSync, existsSync } from 'node:fs';
+import { cpus, loadavg } from 'node:os';
+import { gzipSync } from 'node:zlib';
+import { PAGE, openBrowser, openPage, sleep } from './browser.mjs';
+
+const BEGIN = '<!-- web edition: written by make bench-web -->';
+const END = '<!-- end of the web edition -->';
+const DOWNS = 8;
+const LOADS = 5;
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const mean = (values) => values.reduce((a, b) => a + b, 0) / values.length;
+const within = (value, goal, share) => Math.abs(value - goal) <= goal * share;
+const yesNo = (met) => (met ? 'yes' : '**no**');
+
+async function firstPictures(browser) {
+  const times = [];
+  for (let i = 0; i < LOADS; i++) {
+    const page = await openPage(browser);
+    await page.waitFor('zud.firstPictureAt() !== null');
+    times.push(await page.evaluate('zud.firstPictureAt()'));
+    await page.close();
+  }
+  return times;
+}
+
+async function paces(browser) {
+  const page = await openPage(browser);
+  // The pause begins with the picture of the full bar; it ends with the main menu's first picture.
+  await page.waitFor('zud.firstPictureAt() !== null && performance.now() - zud.firstPictureAt() > 500');
+  const pauseFrom = await page.evaluate('zud.lastPresentAt()');
+  const introDrawn = pauseFrom - await page.evaluate('zud.firstPictureAt()');
+  await page.evaluate('zud.startTrace()');
+  await page.waitFor('zud.waitingForKey()', 20000);
+  const pauseTo = (await page.evaluate('zud.trace()')).find(([what]) => what === 'present')[1];
+
+  // A Down: from the picture of its first step to the one the menu then waits on.
+  const downs = [];
+  const steps = [];
+  for (let i = 0; i < DOWNS; i++) {
+    await page.evaluate('zud.startTrace()');
+    await page.press('down');
+    await page.waitFor('zud.waitingForKey()', 20000);
+    const presents = (await page.evaluate('zud.trace()')).filter(([what]) => what === 'present').map(([, at]) => at);
+    downs.push(presents[presents.length - 1] - presents[0]);
+    for (let k = 1; k < presents.length; k++) steps.push(presents[k] - presents[k - 1]);
+  }
+
+  // A wait for a key: the script the page ran, and all its main-thread work, over five seconds of
+  // it (the latter includes answering the measurement itself).
+  const metrics = async () => Object.fromEntries((await page.client.Performance.getMetrics()).metrics.map((m) => [m.name, m.value]));
+  await page.client.Performance.enable();
+  await sleep(1000);
+  const before = await metrics();
+  await sleep(5000);
+  const after = await metrics();
+  const idleScriptMs = (after.ScriptDuration - before.ScriptDuration) * 1000;
+  const idleTaskMs = (after.TaskDuration - before.TaskDuration) * 1000;
+  await page.close();
+  return { pause: pauseTo - pauseFrom, introDrawn, downs, steps, idleScriptMs, idleTaskMs };
+}
+
+async function main() {
+  const results = process.argv[2];
+  if (!results) throw new Error('usage: node bench.mjs RESULTS_MD');
+  const html = readFileSync(PAGE);
+  const loadBefore = loadavg()[0];
+  const gzip = gzipSync(html, { level: 9 }).length;
+  const browser = await openBrowser();
+  let first;
+  let pace;
+  try {
+    first = await firstPictures(browser);
+    pace = await paces(browser);
+  } finally {
+    await browser.close();
+  }
+  const loadAfter = loadavg()[0];
+  const down = mean(pace.downs);
+  const quickSteps = pace.steps.filter((ms) => ms < 10);
+  const rows = [
+    ['main menu Down: from its first step\'s picture to the one it then waits on (mean of 8, in the page)',
+      '1925 ms, within 1 %', `${down.toFixed(1)} ms; median ${median(pace.downs).toFixed(1)}, ` +
+      `${Math.min(...pace.downs).toFixed(1)}-${Math.max(...pace.downs).toFixed(1)}`, yesNo(within(down, 1925, 0.01))],
+    ['main menu Down: one 5 ms step, median and mean of those not held up over 10 ms', '5 ms, within 1 %',
+      `${median(quickSteps).toFixed(3)} ms, ${mean(quickSteps).toFixed(3)} ms (${quickSteps.length} steps); ` +
+      `${pace.steps.length - quickSteps.length} held up over 10 ms`, yesNo(within(median(quickSteps), 5, 0.01))],
+    ['intro pause: from the picture with the full bar to the main menu\'s first', '7000 ms, within 1 %',
+      `${pace.pause.toFixed(1)} ms`, yesNo(within(pace.pause, 7000, 0.01))],
+    ['intro: picture, caption and 2167 bar redraws, from the first picture to the full bar', '<= 100 ms',
+      `${pace.introDrawn.toFixed(1)} ms`, yesNo(pace.introDrawn <= 100)],
+    ['page size, raw', 'under 1 MB', `${(html.length / 1024).toFixed(0)} KiB (${html.length} B)`, yesNo(html.length < 1e6)],
+    ['page size, gzip -9', '', `${(gzip / 1024).toFixed(0)} KiB (${gzip} B)`, ''],
+    [`opening the page to its first picture (median of ${LOADS} loads)`, 'within 300 ms',
+      `${median(first).toFixed(1)} ms; ${Math.min(...first).toFixed(1)}-${Math.max(...first).toFixed(1)}`,
+      yesNo(median(first) <= 300)],
+    ['waiting 5 s for a key: script run, and all main-thread work', '0',
+      `${pace.idleScriptMs.toFixed(1)} ms; ${pace.idleTaskMs.toFixed(1)} ms`, yesNo(pace.idleScriptMs === 0)],
+  ];
+  const section = [
+    BEGIN,
+    '## In a browser',
+    '',
+    'Written by `make bench-web`: `build-web/index.html` opened from disk in headless Chromium at',
+    '640x400, keys sent as real keyboard events through the DevTools protocol, every time taken in the',
+    'page by its own clock (`performance.now()`), in real time.',
+    '',
+    `Browser: ${await chromiumVersion()}`,
+    '',
+    `Machine: ${cpus()[0].model}, ${cpus().length} cores, ${new Date().toISOString().slice(0, 16).replace('T', ' ')} UTC`,
+    '',
+    `Conditions: load average ${loadBefore.toFixed(2)} before, ${loadAfter.toFixed(2)} after. A step's time runs`,
+    'between two pictures; a late wake-up of the browser\'s thread (other work on the machine) stretches',
+    'the step it falls in, and the next step is not shortened for it.',
+    '',
+    '| figure | goal | index.html | met |',
+    '|---|---|---|---|',
+    ...rows.map((r) => `| ${r.join(' | ')} |`),
+    END,
+  ].join('\n');
+  const text = existsSync(results) ? readFileSync(results, 'utf8') : '';
+  const from = text.indexOf(BEGIN);
+  const to = text.indexOf(END);
+  const updated = from >= 0 && to > from
+    ? text.slice(0, from) + section + text.slice(to + END.length)
+    : `${text.replace(/\n*$/, '')}\n\n${section}\n`;
+  writeFileSync(results, updated);
+  console.log(section);
+}
+
+async function chromiumVersion() {
+  const { execFileSync } = await import('node:child_process');
+  return execFileSync('chromium', ['--version'], { stdio: ['ignore', 'pipe', 'ignore'] }).toString().trim();
+}
+
+main().catch((error) => { console.error(error); process.exit(1); });
