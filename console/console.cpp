@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "console/host.hpp"
+#include "console/key_ring.hpp"
 #include "base/real_format.hpp"
 
 namespace console {
@@ -18,30 +19,11 @@ using screen::ScreenImage;
 
 constexpr int max_cursor_row = 28;
 
-struct KeyQueue {
-    std::array<key_codes::KeyStroke, key_queue_capacity> slots{};
-    int head = 0;
-    int count = 0;
-
-    void push(key_codes::KeyStroke key) {
-        if (count == key_queue_capacity) return;  // a full buffer drops the keystroke, as the PC's
-        slots[static_cast<std::size_t>((head + count) % key_queue_capacity)] = key;
-        ++count;
-    }
-    key_codes::KeyStroke pop() {
-        key_codes::KeyStroke key = slots[static_cast<std::size_t>(head)];
-        head = (head + 1) % key_queue_capacity;
-        --count;
-        return key;
-    }
-    void clear() { head = count = 0; }
-};
-
 struct State {
     ScreenImage grid{};
     Cursor cursor{};
     std::uint8_t text_attribute = start_up_attribute;
-    KeyQueue keys{};
+    key_ring::KeyRing keys{};  // the keyboard queue
     std::uint8_t pending_second_code = 0;
     bool break_requested = false;
     std::uint8_t pending_io_error = 0;
@@ -54,8 +36,8 @@ State state;
 void note_break() {
     if (host::take_break()) {
         state.break_requested = true;
-        state.keys.clear();
-        state.keys.push(key_codes::KeyStroke{0, 0});
+        key_ring::clear(state.keys);
+        key_ring::push(state.keys, key_codes::KeyStroke{0, 0});
     }
 }
 
@@ -63,7 +45,7 @@ void take_host_input() {
     note_break();
     for (host::Input input = host::poll_input(); input.kind == host::Input::keystroke;
          input = host::poll_input()) {
-        state.keys.push(input.key);
+        key_ring::push(state.keys, input.key);  // a full queue drops it, as the PC's
     }
 }
 
@@ -119,7 +101,7 @@ void store_console_byte(std::uint8_t c) {
 
 [[noreturn]] void end_with_break() {
     state.break_requested = false;
-    state.keys.clear();
+    key_ring::clear(state.keys);
     // ^C is written even while a file error silences console output.
     const std::uint8_t saved = state.pending_io_error;
     state.pending_io_error = 0;
@@ -130,13 +112,13 @@ void store_console_byte(std::uint8_t c) {
     end_program(255);
 }
 
+}  // namespace
+
 // The test that ends every console write and every read_key.
 void act_on_break() {
     note_break();
     if (state.break_requested) end_with_break();
 }
-
-}  // namespace
 
 namespace {
 
@@ -151,7 +133,7 @@ void write_bytes(std::string_view text) {
 
 void start(std::uint8_t start_attribute) {
     state.text_attribute = static_cast<std::uint8_t>(start_attribute & 0x7F);
-    state.keys.clear();
+    key_ring::clear(state.keys);
     state.pending_second_code = 0;
     state.break_requested = false;
     state.pending_io_error = 0;
@@ -250,11 +232,11 @@ std::uint8_t read_key() {
         state.pending_second_code = 0;
     } else {
         take_host_input();
-        while (state.keys.count == 0) {
+        while (key_ring::empty(state.keys)) {
             wait_for_input();
             take_host_input();
         }
-        const key_codes::KeyStroke key = state.keys.pop();
+        const key_codes::KeyStroke key = key_ring::pop(state.keys);
         if (key.code != 0) {
             result = key.code;
         } else if (key.scan_code != 0) {
@@ -270,12 +252,12 @@ std::uint8_t read_key() {
 
 bool key_waiting() {
     take_host_input();
-    return state.pending_second_code != 0 || state.keys.count != 0;
+    return state.pending_second_code != 0 || !key_ring::empty(state.keys);
 }
 
 void flush_keys() {
     take_host_input();
-    state.keys.clear();
+    key_ring::clear(state.keys);
 }
 
 void wait_for_input() {

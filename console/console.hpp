@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/real.hpp"
+#include "console/key_ring.hpp"
 #include "console/screen.hpp"
 
 namespace console {
@@ -60,6 +61,11 @@ void check_io(std::source_location where = std::source_location::current());
 [[noreturn]] void stop_with_error(std::uint8_t error,
                                   std::source_location where = std::source_location::current());
 
+// Ends the run as a Ctrl+Break does when the user gave one (^C at the cursor, exit code 255);
+// otherwise nothing. Every console write and read_key ends with it, and the file layer calls it
+// before each of its host calls, as DOS notices a Ctrl+C during a call of its own.
+void act_on_break();
+
 // The last failed file operation's error number; 0 when none. Set only by the file layer.
 void set_io_error(std::uint8_t error);
 std::uint8_t pending_io_error();
@@ -72,6 +78,6 @@ const screen::ScreenImage& grid();
 screen::Cursor cursor();
 std::uint8_t text_attribute();
 int queued_keys();
-inline constexpr int key_queue_capacity = 15;
+inline constexpr int key_queue_capacity = key_ring::capacity;
 
 }  // namespace console

@@ -2,28 +2,20 @@
 #include "files/files.hpp"
 
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
 
+#include "console/console.hpp"
 #include "files/file_errors.hpp"
 #include "files/host_calls.hpp"
+#include "files/host_file.hpp"
 
 namespace files {
 namespace {
 
-// Opening a file that is open closes it first, without a word about how that went.
-void let_go(RecordFile& file) {
-    if (file.open) ::close(file.descriptor);
-    file.open = false;
-    file.descriptor = -1;
-}
-
 void take(RecordFile& file, int descriptor) {
-    if (descriptor < 0) {
-        fail_with_host_error(errno);
-        return;
-    }
+    if (descriptor < 0) return;
     file.descriptor = descriptor;
     file.open = true;
 }
@@ -39,27 +31,20 @@ bool is_open(const RecordFile& file) {
 void bind(RecordFile& file, std::string_view name) { file.name = name; }
 
 void open_existing(RecordFile& file) {
-    let_go(file);
-    take(file, host_calls::open_file(file.name, O_RDONLY));
+    host_file::let_go(file.descriptor, file.open);
+    take(file, host_file::open_to_read(file.name, host_file::Links::followed));
 }
 
 void create(RecordFile& file) {
-    let_go(file);
-    // A link planted under the name would send the write to its target: the link goes, and the
-    // open below refuses to follow one planted again in between.
-    const auto name = host_calls::host_name(file.name);
-    struct stat status {};
-    if (::lstat(name.data(), &status) == 0 && S_ISLNK(status.st_mode) && ::unlink(name.data()) != 0) {
-        fail_with_host_error(errno);
-        return;
-    }
-    take(file, host_calls::open_file(file.name, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666));
+    host_file::let_go(file.descriptor, file.open);
+    take(file, host_file::create(file.name));
 }
 
 std::int32_t size(RecordFile& file) {
+    console::act_on_break();  // as before every host call (files/host_file.hpp)
     if (!is_open(file)) return 0;
     struct stat status {};
-    if (::fstat(file.descriptor, &status) != 0) {
+    if (host_calls::fstat(file.descriptor, status) != 0) {
         fail_with_host_error(errno);
         return 0;
     }
@@ -67,42 +52,25 @@ std::int32_t size(RecordFile& file) {
 }
 
 void seek(RecordFile& file, std::int32_t position) {
+    console::act_on_break();
     if (!is_open(file)) return;
     const auto offset = static_cast<off_t>(static_cast<std::uint32_t>(position));
-    if (::lseek(file.descriptor, offset, SEEK_SET) < 0) fail_with_host_error(errno);
+    if (host_calls::lseek(file.descriptor, offset, SEEK_SET) < 0) fail_with_host_error(errno);
 }
 
 void read_byte(RecordFile& file, std::uint8_t& byte) {
     if (!is_open(file)) return;
     std::uint8_t got = 0;
-    const ssize_t count = host_calls::read_some(file.descriptor, &got, 1);
-    if (count < 0) {
-        fail_with_host_error(errno);
-    } else if (count == 0) {
-        fail(short_read);
-    } else {
-        byte = got;
-    }
+    const ssize_t count = host_file::read_some(file.descriptor, &got, 1);
+    if (count == 0) fail(short_read);
+    if (count == 1) byte = got;
 }
 
 void write_byte(RecordFile& file, std::uint8_t byte) {
     if (!is_open(file)) return;
-    const ssize_t count = host_calls::write_some(file.descriptor, &byte, 1);
-    if (count < 0) {
-        fail_with_host_error(errno);
-    } else if (count == 0) {
-        fail(short_write);
-    }
+    if (host_file::write_some(file.descriptor, &byte, 1) == 0) fail(short_write);
 }
 
-void close(RecordFile& file) {
-    if (!is_open(file)) return;
-    // The descriptor is gone whatever close says, so the file counts as closed either way.
-    const int result = ::close(file.descriptor);
-    const int error = errno;
-    file.open = false;
-    file.descriptor = -1;
-    if (result != 0) fail_with_host_error(error);
-}
+void close(RecordFile& file) { host_file::close(file.descriptor, file.open); }
 
 }  // namespace files

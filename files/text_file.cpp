@@ -2,15 +2,11 @@
 #include "files/files.hpp"
 
 #include <array>
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include "files/file_errors.hpp"
-#include "files/host_calls.hpp"
-#include "files/integer_text.hpp"
 #include "console/console.hpp"
+#include "files/file_errors.hpp"
+#include "files/host_file.hpp"
+#include "files/integer_text.hpp"
 
 namespace files {
 namespace {
@@ -33,9 +29,8 @@ bool may_read(const TextFile& file) {
 int peek(TextFile& file) {
     if (file.position == file.buffered) {
         if (file.at_eof) return nothing_left;
-        const ssize_t got = host_calls::read_some(file.descriptor, file.buffer.data(), file.buffer.size());
+        const ssize_t got = host_file::read_some(file.descriptor, file.buffer.data(), file.buffer.size());
         if (got <= 0) {
-            if (got < 0) fail_with_host_error(errno);
             file.at_eof = true;
             return nothing_left;
         }
@@ -60,26 +55,19 @@ void skip_line_end(TextFile& file) {
     }
 }
 
-void let_go(TextFile& file) {
-    if (file.open) ::close(file.descriptor);
-    file.open = false;
-    file.descriptor = -1;
-}
-
 }  // namespace
 
 void bind(TextFile& file, std::string_view name) { file.name = name; }
 
 void open_for_reading(TextFile& file) {
-    let_go(file);
+    host_file::let_go(file.descriptor, file.open);
     file.buffered = 0;
     file.position = 0;
     file.at_eof = false;
-    const int descriptor = host_calls::open_file(file.name, O_RDONLY);
-    if (descriptor < 0) {
-        fail_with_host_error(errno);
-        return;
-    }
+    // The catalog file is the system's own, made by a create that replaces links: a link found
+    // under its name was put there by someone else.
+    const int descriptor = host_file::open_to_read(file.name, host_file::Links::refused);
+    if (descriptor < 0) return;
     file.descriptor = descriptor;
     file.open = true;
 }
@@ -119,29 +107,8 @@ std::int32_t read_integer_line(TextFile& file) {
     return value;
 }
 
-void close(TextFile& file) {
-    if (!file.open) {
-        fail(file_not_open);
-        return;
-    }
-    const int result = ::close(file.descriptor);
-    const int error = errno;
-    file.open = false;
-    file.descriptor = -1;
-    if (result != 0) fail_with_host_error(error);
-}
+void close(TextFile& file) { host_file::close(file.descriptor, file.open); }
 
-void erase(const TextFile& file) {
-    const auto name = host_calls::host_name(file.name);
-    // A read-only file is not deleted, whatever its directory allows: the user who protected it
-    // meant it to stay.
-    struct stat status {};
-    if (::lstat(name.data(), &status) == 0 && S_ISREG(status.st_mode) &&
-        ::faccessat(AT_FDCWD, name.data(), W_OK, AT_EACCESS) != 0 && errno == EACCES) {
-        fail(access_denied);
-        return;
-    }
-    if (::unlink(name.data()) != 0) fail_with_host_error(errno);
-}
+void erase(const TextFile& file) { host_file::erase(file.name); }
 
 }  // namespace files

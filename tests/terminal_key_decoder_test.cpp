@@ -14,11 +14,15 @@ using key_decoder::Decoder;
 using key_decoder::esc_timeout;
 using key_decoder::Micros;
 
-constexpr key_codes::KeyStroke up{0, key_codes::up}, down{0, key_codes::down}, home{0, key_codes::home},
-    end{0, key_codes::end}, page_up{0, key_codes::page_up}, page_down{0, key_codes::page_down}, f1{0, key_codes::f1};
-constexpr key_codes::KeyStroke enter{key_codes::enter, 0}, esc{key_codes::esc, 0};
-// Keys the reader does not act on, by the PC's scan codes.
-constexpr key_codes::KeyStroke left{0, 75}, right{0, 77}, f2{0, 60}, f5{0, 63}, f10{0, 68}, insert{0, 82}, del{0, 83};
+constexpr key_codes::KeyStroke extended(std::uint8_t second) { return {0, second}; }
+constexpr key_codes::KeyStroke up = extended(key_codes::up), down = extended(key_codes::down),
+                               left = extended(key_codes::left), right = extended(key_codes::right),
+                               home = extended(key_codes::home), end = extended(key_codes::end);
+constexpr key_codes::KeyStroke page_up = extended(key_codes::page_up), page_down = extended(key_codes::page_down),
+                               f1 = extended(key_codes::f1), f2 = extended(key_codes::function_key(2)),
+                               f5 = extended(key_codes::function_key(5)), f10 = extended(key_codes::function_key(10));
+constexpr key_codes::KeyStroke insert = extended(key_codes::insert), del = extended(key_codes::del),
+                               enter{key_codes::enter, 0}, esc{key_codes::esc, 0};
 
 std::string describe(const std::vector<key_codes::KeyStroke>& keys) {
     std::string text;
@@ -92,6 +96,10 @@ const std::vector<std::string_view> swallowed = {
     "\x1b[[",           // the Linux console's function-key prefix, cut short
     "\x1b[123456789012345678901234567890~",  // longer than any sequence
     "\xe2\x82\xac",     // a character the PC's font lacks
+    "\xe2\x86\x90",     // the font's glyph for Esc (27), an arrow: typed, it is no Esc
+    "\xe2\x99\xaa",     // the glyph for CR (13), a note: no Enter
+    "\xe2\x98\xba",     // the glyph for 1
+    "\xe2\x8c\x82",     // the glyph for 127
     "\x80\xbf",         // stray UTF-8 continuation bytes
     "\x1b]11;rgb:0000/0000/0000\x1b\\",  // a background colour reply, ended by ST
     "\x1b]10;rgb:ffff/ffff/ffff\x07",     // a foreground one, ended by BEL

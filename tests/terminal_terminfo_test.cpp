@@ -2,12 +2,16 @@
 // from terminfo, and a terminal without a description still gets a working ANSI set.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
 #include "console/terminal/key_decoder.hpp"
 #include "console/terminal/terminfo_caps.hpp"
 #include "tests/vterm/emulator.hpp"
+#include "tools/scratch/scratch.hpp"
 
 namespace {
 
@@ -60,6 +64,49 @@ TEST(TerminfoCaps, AnUnknownTerminalGetsPlainAnsi) {
     EXPECT_EQ(caps.terminal.show_cursor.view(), "\x1b[?25h");
     EXPECT_EQ(caps.clear.view(), "\x1b[H\x1b[2J");
     EXPECT_FALSE(caps.terminal.scroll_lines);
+}
+
+// Descriptions written to trip the reader up, compiled with tic into a directory of their own:
+// strings too long to keep whole, a parametrised string that would make the library read a
+// number as a string. Each such capability counts as absent; nothing is cut short, nothing
+// crashes, and what is sound in the same description is still used.
+TEST(TerminfoCaps, CapabilitiesThatCannotBeKeptWholeOrFilledInSafelyCountAsAbsent) {
+    const scratch::Directory scratch_directory("zud-terminfo");
+    const std::filesystem::path& directory = scratch_directory.path();
+    const std::string long_string = "\\E[H" + std::string(40, 'x');
+    {
+        std::ofstream source(directory / "crafted.src");
+        source << "zud-crafted|strings no terminal sends,\n"
+               << "\tcolors#16, cols#80, lines#25,\n"
+               << "\tclear=" << long_string << ", smkx=" << long_string << ", rmkx=\\E>,\n"
+               << "\tcivis=\\E[?25l, cnorm=\\E[?25h, sgr0=\\E[m,\n"
+               << "\tkcuu1=\\E[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15A, kcud1=\\EOB, kf1=\\E[11~,\n"
+               << "\tSs=\\E[%p1%s q, Se=\\E[0 q,\n"
+               << "zud-long-se|a cursor shape to undo by its own style,\n"
+               << "\tcolors#8, cols#80, lines#25,\n"
+               << "\tSs=\\E[%p1%d q, Se=" << long_string << ",\n";
+    }
+    const std::string compile = "tic -x -o '" + directory.string() + "' '" + (directory / "crafted.src").string() + "' 2>/dev/null";
+    ASSERT_EQ(std::system(compile.c_str()), 0) << "tic (ncurses-bin) could not compile the descriptions";
+    ::setenv("TERMINFO", directory.c_str(), 1);
+
+    const terminfo_caps::Capabilities crafted = terminfo_caps::read("zud-crafted");
+    const terminfo_caps::Capabilities long_se = terminfo_caps::read("zud-long-se");
+    ::unsetenv("TERMINFO");
+
+    ASSERT_TRUE(crafted.described);
+    EXPECT_EQ(crafted.clear.view(), "\x1b[H\x1b[2J");  // the ANSI default, not 32 bytes of the long one
+    EXPECT_EQ(crafted.keypad_on.view(), "");
+    EXPECT_EQ(crafted.keypad_off.view(), "\x1b>");
+    EXPECT_EQ(crafted.terminal.underline_shape.view(), "");
+    ASSERT_EQ(crafted.key_count, 2);  // kcuu1 does not fit the key table, and is not learned cut short
+    EXPECT_EQ(crafted.keys[0].bytes.view(), "\x1bOB");
+    EXPECT_EQ(crafted.keys[0].key.scan_code, key_codes::down);
+    EXPECT_EQ(crafted.keys[1].key.scan_code, key_codes::f1);
+
+    ASSERT_TRUE(long_se.described);
+    EXPECT_EQ(long_se.terminal.underline_shape.view(), "\x1b[3 q");
+    EXPECT_EQ(long_se.terminal.normal_shape.view(), "\x1b[0 q");  // the style's own 0, as Se does not fit
 }
 
 // What a user sees in each terminal, from its description alone: every glyph and every attribute,

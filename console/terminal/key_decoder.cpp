@@ -6,26 +6,24 @@ namespace key_decoder {
 namespace {
 
 constexpr std::uint8_t esc = 0x1B;
-constexpr key_codes::KeyStroke esc_key{27, 0};
-
 constexpr key_codes::KeyStroke extended(std::uint8_t second) { return key_codes::KeyStroke{0, second}; }
-constexpr key_codes::KeyStroke up = extended(72);
-constexpr key_codes::KeyStroke down = extended(80);
-constexpr key_codes::KeyStroke left = extended(75);
-constexpr key_codes::KeyStroke right = extended(77);
-constexpr key_codes::KeyStroke home = extended(71);
-constexpr key_codes::KeyStroke end = extended(79);
-constexpr key_codes::KeyStroke page_up = extended(73);
-constexpr key_codes::KeyStroke page_down = extended(81);
-constexpr key_codes::KeyStroke insert = extended(82);
-constexpr key_codes::KeyStroke del = extended(83);
-constexpr key_codes::KeyStroke shift_tab = extended(15);
+constexpr key_codes::KeyStroke character(std::uint8_t code) { return key_codes::KeyStroke{code, 0}; }
+constexpr key_codes::KeyStroke esc_key = character(key_codes::esc);
+constexpr key_codes::KeyStroke enter_key = character(key_codes::enter);
+constexpr key_codes::KeyStroke up = extended(key_codes::up);
+constexpr key_codes::KeyStroke down = extended(key_codes::down);
+constexpr key_codes::KeyStroke left = extended(key_codes::left);
+constexpr key_codes::KeyStroke right = extended(key_codes::right);
+constexpr key_codes::KeyStroke home = extended(key_codes::home);
+constexpr key_codes::KeyStroke end = extended(key_codes::end);
+constexpr key_codes::KeyStroke page_up = extended(key_codes::page_up);
+constexpr key_codes::KeyStroke page_down = extended(key_codes::page_down);
+constexpr key_codes::KeyStroke insert = extended(key_codes::insert);
+constexpr key_codes::KeyStroke del = extended(key_codes::del);
+constexpr key_codes::KeyStroke shift_tab = extended(key_codes::shift_tab);
 constexpr key_codes::KeyStroke none{0, 0};  // "no key": swallowed; the PC's 0/0 never comes from here
 
-// F1-F10 are 59-68 on the PC; F11 and F12 came later, as 133 and 134.
-constexpr key_codes::KeyStroke function_key(int n) {
-    return n <= 10 ? extended(static_cast<std::uint8_t>(58 + n)) : extended(static_cast<std::uint8_t>(122 + n));
-}
+constexpr key_codes::KeyStroke function_key(int n) { return extended(key_codes::function_key(n)); }
 
 void add(Keys& out, key_codes::KeyStroke key) {
     if (key.code == 0 && key.scan_code == 0) return;
@@ -65,10 +63,10 @@ int utf8_length(std::uint8_t lead) {
 // A byte that is a key on its own.
 key_codes::KeyStroke single_byte_key(std::uint8_t byte) {
     switch (byte) {
-        case 0x00: return extended(3);      // Ctrl+2, as the PC gives it
-        case 0x0A: return key_codes::KeyStroke{13, 0};  // some terminals send Enter as LF
-        case 0x7F: return key_codes::KeyStroke{8, 0};   // Backspace
-        default: return key_codes::KeyStroke{byte, 0};
+        case 0x00: return extended(key_codes::ctrl_2);   // as the PC gives it
+        case 0x0A: return enter_key;                     // some terminals send Enter as LF
+        case 0x7F: return character(key_codes::backspace);
+        default: return character(byte);
     }
 }
 
@@ -104,11 +102,11 @@ key_codes::KeyStroke final_byte_key(std::uint8_t final) {
 
 // The keypad in application mode: SS3 M is its Enter, SS3 j-y its symbols and digits.
 key_codes::KeyStroke keypad_key(std::uint8_t final) {
-    if (final == 'M') return key_codes::KeyStroke{13, 0};
-    if (final == 'X') return key_codes::KeyStroke{'=', 0};
+    if (final == 'M') return enter_key;
+    if (final == 'X') return character('=');
     if (final >= 'j' && final <= 'y') {
         constexpr std::string_view keypad = "*+,-./0123456789";
-        return key_codes::KeyStroke{static_cast<std::uint8_t>(keypad[final - 'j']), 0};
+        return character(static_cast<std::uint8_t>(keypad[final - 'j']));
     }
     return none;
 }
@@ -183,9 +181,11 @@ void consume_utf8(Decoder& d, std::uint8_t byte, Keys& out) {
     char32_t code_point = d.pending[0] & (0x7F >> d.length);
     for (std::size_t i = 1; i < d.length; ++i) code_point = (code_point << 6) | (d.pending[i] & 0x3F);
     clear(d);
-    // A character the PC's font has is typed as its byte; any other is not a key there.
+    // A character the PC's font has is typed as its byte; any other is not a key there. Only a
+    // printable byte: the font's glyphs for control codes (an arrow for Esc, a note for CR) are
+    // characters on the screen, and typed they must not act as Esc or Enter.
     const int pc_byte = cp437::byte_for(code_point);
-    if (pc_byte > 0) add(out, key_codes::KeyStroke{static_cast<std::uint8_t>(pc_byte), 0});
+    if (pc_byte >= 0x20 && pc_byte != 0x7F) add(out, character(static_cast<std::uint8_t>(pc_byte)));
 }
 
 void consume_escape(Decoder& d, std::uint8_t byte, Keys& out) {

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <ctime>
 
+#include "console/key_ring.hpp"
 #include "console/terminal/frame_encoder.hpp"
 #include "console/terminal/key_decoder.hpp"
 #include "console/terminal/pause_pacing.hpp"
@@ -24,18 +25,10 @@
 namespace host {
 namespace {
 
-// Keys decoded but not yet taken by the console. Like the PC's buffer it holds 15 and drops
-// what comes on top, so a flood of input never grows memory.
-struct KeyRing {
-    std::array<key_codes::KeyStroke, 15> slots{};
-    std::size_t head = 0;
-    std::size_t count = 0;
-};
-
 struct State {
     terminfo_caps::Capabilities caps{};
     key_decoder::Decoder decoder{};
-    KeyRing keys{};
+    key_ring::KeyRing keys{};              // decoded, not yet taken by the console
     bool read_for_this_pull = false;      // the terminal was read since the console last found no key
     bool input_left_waiting = false;      // the last read stopped at its bound with more to come
     std::atomic<bool> break_byte{false};  // a Ctrl+C that came as a byte, not as a signal
@@ -50,6 +43,7 @@ struct State {
     Micros interrupt_looked_at = 0;      // when a blocked SIGINT, or SIGWINCH, was last looked for
     Micros resize_looked_at = 0;
 
+    bool held = false;          // the terminal is in the reader's modes (given back while stopped)
     bool fits = true;           // the terminal is at least 80x25
     bool clear_first = true;    // the next frame starts from a cleared screen
     bool notice_shown = false;  // the too-small notice is on the terminal
@@ -65,14 +59,11 @@ constexpr int needed_rows = screen::rows;
 void collect(const key_decoder::Keys& keys) {
     for (std::size_t i = 0; i < keys.count; ++i) {
         const key_codes::KeyStroke key = keys.keys[i];
-        if (key.code == 3 && key.scan_code == 0) {  // Ctrl+C where the terminal did not make it a signal
+        if (key.code == key_codes::ctrl_c && key.scan_code == 0) {  // where the terminal did not make it a signal
             state.break_byte = true;
             continue;
         }
-        KeyRing& ring = state.keys;
-        if (ring.count == ring.slots.size()) continue;
-        ring.slots[(ring.head + ring.count) % ring.slots.size()] = key;
-        ++ring.count;
+        key_ring::push(state.keys, key);  // dropped when full, as the PC's keyboard drops it
     }
 }
 
@@ -87,7 +78,7 @@ void read_terminal() {
     if (state.input_left_waiting) key_decoder::bytes_were_waiting(state.decoder, now());
     state.input_left_waiting = true;
     for (int chunks = 0; chunks < max_chunks; ++chunks) {
-        const ssize_t n = ::read(tty_device::input_fd(), chunk.data(), chunk.size());
+        const ssize_t n = tty_device::read_some(chunk.data(), chunk.size());
         if (n > 0) {
             const Micros at = now();
             for (ssize_t i = 0; i < n; ++i) collect(key_decoder::feed(state.decoder, chunk[static_cast<std::size_t>(i)], at));
@@ -99,6 +90,12 @@ void read_terminal() {
             continue;
         } else if (n < 0 && errno == EAGAIN) {
             state.input_left_waiting = false;
+            return;
+        } else if (n < 0 && errno == EIO && !tty_device::in_foreground()) {
+            // Put in the background while running: the read is refused as to any background
+            // job, which then waits stopped until it is in front again.
+            state.input_left_waiting = false;
+            signals::ask_stop();
             return;
         } else {
             tty_device::terminal_gone();
@@ -124,7 +121,7 @@ void expire_pending() {
 }
 
 bool input_ready() {
-    return state.keys.count > 0 || state.break_byte.load() || signals::interrupt_waiting();
+    return !key_ring::empty(state.keys) || state.break_byte.load() || signals::interrupt_waiting();
 }
 
 // ---- output -------------------------------------------------------------------------------------
@@ -168,6 +165,7 @@ void check_size() {
 }
 
 void draw() {
+    if (!state.held) return;  // stopping: the terminal is the shell's
     if (!state.fits) {
         if (!state.notice_shown) show_notice(tty_device::size());
         return;
@@ -198,6 +196,7 @@ void handle_resize() {
 // the terminal meanwhile, the screen is redrawn from a cleared one.
 void take_terminal_again() {
     tty_device::reenter_raw_mode();
+    state.held = true;
     frame_encoder::Output& out = state.output;
     out.size = 0;
     frame_encoder::append(out, state.caps.keypad_on.view());
@@ -210,12 +209,22 @@ void take_terminal_again() {
 // A stop asked from outside hands the terminal to whoever takes it meanwhile (the user's shell)
 // in the state the user gave it; a continue takes it again. A stop that could not be caught
 // (SIGSTOP) leaves the terminal as it was, and its continue takes it again all the same.
+// Continued in the background (the shell's bg), the reader waits stopped until it is in front
+// again, as a job that reads its terminal does, rather than take the terminal from the shell.
 void handle_stop_and_continue() {
-    if (signals::take_stop()) {
-        tty_device::give_back(tty_device::Caller::program);
-        signals::stop_now();
+    for (;;) {
+        if (signals::stop_requested()) {
+            if (state.held) tty_device::give_back(tty_device::Caller::program);
+            state.held = false;
+            signals::stop_unless_continued();
+        }
+        if (!signals::take_continue()) return;
+        if (tty_device::in_foreground()) {
+            take_terminal_again();
+            return;
+        }
+        signals::ask_stop();
     }
-    if (signals::take_continue()) take_terminal_again();
 }
 
 // Standard output is this very terminal when it is our controlling terminal.
@@ -242,7 +251,15 @@ void start() {
     farewell.restore_modes.assign(std::string_view(modes.data(), n));
 
     signals::install();
+    // Started in the background, the reader waits stopped until it is brought to the front, as
+    // any program that sets up its terminal does, instead of changing the modes under the shell.
+    while (!tty_device::in_foreground()) {
+        signals::ask_stop();
+        signals::stop_unless_continued();
+        (void)signals::take_continue();
+    }
     tty_device::enter_raw_mode();
+    state.held = true;
     // A pause of 5 ms must not stretch: the kernel may otherwise defer the wake-up by 50 us.
     ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
 
@@ -267,20 +284,16 @@ void present(const screen::ScreenImage& grid, const screen::Cursor& cursor) {
 Input poll_input() {
     // The console pulls until nothing is left; one read of the terminal per pull keeps that
     // finite however fast the keys come.
-    if (state.keys.count == 0 && !state.read_for_this_pull) {
+    if (key_ring::empty(state.keys) && !state.read_for_this_pull) {
         read_terminal();
         expire_pending();
         state.read_for_this_pull = true;
     }
-    KeyRing& ring = state.keys;
-    if (ring.count == 0) {
+    if (key_ring::empty(state.keys)) {
         state.read_for_this_pull = false;
         return Input{};
     }
-    const key_codes::KeyStroke key = ring.slots[ring.head];
-    ring.head = (ring.head + 1) % ring.slots.size();
-    --ring.count;
-    return Input{Input::keystroke, key};
+    return Input{Input::keystroke, key_ring::pop(state.keys)};
 }
 
 bool take_break() {

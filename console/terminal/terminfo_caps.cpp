@@ -7,14 +7,16 @@
 namespace terminfo_caps {
 namespace {
 
-// A string capability, without the delay padding ($<5>) that only a real teletype needs.
+// Keeps a capability's text whole, without the delay padding ($<5>) that only a real teletype
+// needs. No text (absent, or a parametrised one the library could not fill in) or one too long
+// to keep is false, and `into` stays as it was: a sequence cut short would leave the terminal
+// waiting for its end and take what follows as part of it.
 template <std::size_t N>
-bool string_capability(const char* name, ShortString<N>& into) {
-    const char* value = terminfo_lookup::string(name);
+bool keep_whole(const char* value, ShortString<N>& into) {
     if (value == nullptr) return false;
     std::array<char, N> kept{};
     std::size_t length = 0;
-    for (std::string_view rest(value); !rest.empty() && length < N;) {
+    for (std::string_view rest(value); !rest.empty();) {
         if (rest.starts_with("$<")) {
             const std::size_t close = rest.find('>');
             if (close != std::string_view::npos) {
@@ -22,6 +24,7 @@ bool string_capability(const char* name, ShortString<N>& into) {
                 continue;
             }
         }
+        if (length == N) return false;
         kept[length++] = rest.front();
         rest.remove_prefix(1);
     }
@@ -29,12 +32,29 @@ bool string_capability(const char* name, ShortString<N>& into) {
     return true;
 }
 
+template <std::size_t N>
+bool string_capability(const char* name, ShortString<N>& into) {
+    return keep_whole(terminfo_lookup::string(name), into);
+}
+
 // Whether a parametrised capability, filled in, reads exactly as the encoder writes it.
 bool expands_to(const char* name, std::string_view expected, int first, int second = 0) {
     const char* format = terminfo_lookup::string(name);
     if (format == nullptr) return false;
-    const char* text = terminfo_lookup::with_parameters(format, first, second);
-    return text != nullptr && std::string_view(text) == expected;
+    ShortString<32> text;
+    return keep_whole(terminfo_lookup::with_parameters(format, first, second), text) && text.view() == expected;
+}
+
+// The cursor style (DECSCUSR) is an extension some descriptions carry: 3 is a blinking
+// underline, like the PC's. The underline is taken only with a way back to the normal shape;
+// where either is missing the terminal's own cursor stands in.
+void read_cursor_shapes(frame_encoder::Terminal& terminal) {
+    const char* style = terminfo_lookup::string("Ss");
+    if (style == nullptr || !keep_whole(terminfo_lookup::with_parameter(style, 3), terminal.underline_shape)) return;
+    if (!string_capability("Se", terminal.normal_shape) &&
+        !keep_whole(terminfo_lookup::with_parameter(style, 0), terminal.normal_shape)) {
+        terminal.underline_shape.clear();
+    }
 }
 
 struct KeyCapability {
@@ -43,9 +63,26 @@ struct KeyCapability {
 };
 
 constexpr std::array<KeyCapability, max_keys> key_capabilities = {{
-    {"kcuu1", 72}, {"kcud1", 80}, {"kcub1", 75}, {"kcuf1", 77}, {"kpp", 73},  {"knp", 81},  {"khome", 71},
-    {"kend", 79},  {"kich1", 82}, {"kdch1", 83}, {"kf1", 59},   {"kf2", 60},  {"kf3", 61},  {"kf4", 62},
-    {"kf5", 63},   {"kf6", 64},   {"kf7", 65},   {"kf8", 66},   {"kf9", 67},  {"kf10", 68},
+    {"kcuu1", key_codes::up},
+    {"kcud1", key_codes::down},
+    {"kcub1", key_codes::left},
+    {"kcuf1", key_codes::right},
+    {"kpp", key_codes::page_up},
+    {"knp", key_codes::page_down},
+    {"khome", key_codes::home},
+    {"kend", key_codes::end},
+    {"kich1", key_codes::insert},
+    {"kdch1", key_codes::del},
+    {"kf1", key_codes::function_key(1)},
+    {"kf2", key_codes::function_key(2)},
+    {"kf3", key_codes::function_key(3)},
+    {"kf4", key_codes::function_key(4)},
+    {"kf5", key_codes::function_key(5)},
+    {"kf6", key_codes::function_key(6)},
+    {"kf7", key_codes::function_key(7)},
+    {"kf8", key_codes::function_key(8)},
+    {"kf9", key_codes::function_key(9)},
+    {"kf10", key_codes::function_key(10)},
 }};
 
 }  // namespace
@@ -64,14 +101,7 @@ Capabilities read(const char* name) {
     // Scrolling the region by SU and SD, in the ECMA-48 forms only. A description's bce, ech and
     // rep go unused: the programs that claim a type do not all have them (see frame_encoder.hpp).
     caps.terminal.scroll_lines = expands_to("indn", "\x1b[2S", 2) && expands_to("rin", "\x1b[2T", 2);
-    // The cursor style (DECSCUSR) is an extension some descriptions carry: 3 is a blinking
-    // underline, like the PC's. Where it is missing the terminal's own cursor stands in.
-    if (const char* style = terminfo_lookup::string("Ss"); style != nullptr) {
-        caps.terminal.underline_shape.assign(terminfo_lookup::with_parameter(style, 3));
-        if (!string_capability("Se", caps.terminal.normal_shape)) {
-            caps.terminal.normal_shape.assign(terminfo_lookup::with_parameter(style, 0));
-        }
-    }
+    read_cursor_shapes(caps.terminal);
     string_capability("clear", caps.clear);
     string_capability("sgr0", caps.reset_attributes);
     string_capability("smkx", caps.keypad_on);

@@ -13,7 +13,8 @@ int number(const char* capability);
 bool flag(const char* capability);
 // A string capability; nullptr when absent.
 const char* string(const char* capability);
-// A string capability with one parameter filled in; the text lasts until the next call.
+// A string capability with one parameter filled in; the text lasts until the next call. nullptr
+// when the library cannot fill it in, or when the format would take a parameter for a string.
 const char* with_parameter(const char* format, int parameter);
 const char* with_parameters(const char* format, int first, int second);
 // Frees the loaded description.

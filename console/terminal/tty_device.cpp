@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstring>
 
 #include "console/terminal/frame_encoder.hpp"
 
@@ -29,13 +30,30 @@ void say(std::string_view text) { (void)!::write(2, text.data(), text.size()); }
 void open_or_exit() {
     output = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     input = output < 0 ? -1 : ::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-    if (output < 0 || input < 0 || !::isatty(output)) {
+    const int error = errno;
+    if (output >= 0 && input >= 0 && ::isatty(output)) return;
+    // Without a controlling terminal /dev/tty does not lead anywhere (ENXIO); anything else is
+    // a terminal there that could not be opened, and the user is told why.
+    if (output >= 0 && input >= 0) {
+        say("Zud-04 needs a terminal to run in, and its /dev/tty is none.\n");
+    } else if (error == ENXIO || error == ENOENT) {
         say("Zud-04 needs a terminal to run in, and this process has none (no /dev/tty).\n");
-        ::_exit(1);
+    } else {
+        say("Zud-04 cannot open its terminal, /dev/tty: ");
+        say(std::strerror(error));
+        say(".\n");
     }
+    ::_exit(1);
+}
+
+bool in_foreground() {
+    const pid_t front = ::tcgetpgrp(output);
+    return front < 0 || front == ::getpgrp();  // without job control there is no background
 }
 
 int input_fd() { return input; }
+
+ssize_t read_some(std::uint8_t* into, std::size_t bytes) { return ::read(input, into, bytes); }
 
 void enter_raw_mode() {
     if (::tcgetattr(output, &saved) != 0) {

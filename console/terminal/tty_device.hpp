@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string_view>
+#include <sys/types.h>
 
 #include "base/short_string.hpp"
 
@@ -12,11 +13,18 @@ namespace tty_device {
 // Ended with when the terminal has gone away (closed window, dropped line): as if hung up.
 inline constexpr int exit_code_terminal_gone = 128 + 1;
 
-// Opens /dev/tty, or says on standard error that there is none and ends the process with 1.
+// Opens /dev/tty, or says on standard error that there is none, or why it could not be opened
+// (too many open files, say), and ends the process with 1.
 void open_or_exit();
 
-// Reading never blocks: a read with nothing there fails with EAGAIN.
+// True when the process's group is the terminal's foreground job (or the terminal has no job
+// control): only then may it read the terminal and set its modes.
+bool in_foreground();
+
+// Reading never blocks: a read with nothing there fails with EAGAIN. The descriptor is for
+// waiting on; read_some reads it, as read(2) does.
 int input_fd();
+ssize_t read_some(std::uint8_t* into, std::size_t bytes);
 
 // Raw input with ISIG kept for Ctrl+C alone (no quit, no suspend); no output processing. Pending
 // input is kept: keys typed before the program started are read like any other.
