@@ -247,7 +247,8 @@ TEST_P(EachScrollWay, ViewerScrollsByLinesSendOnlyTheNewLines) {
     plain.terminal.scroll_region = false;
     f.frame(page(1));
     plain.frame(page(1));
-    const std::regex scroll_region("\x1b\\[[0-9]+;[0-9]+r");
+    // The region is set by the first scroll and kept: later ones are SU/SD or DL/IL alone.
+    const std::regex scroll_region(GetParam() ? "\x1b\\[[0-9]*[ST]" : "\x1b\\[[0-9]*[ML]");
     struct Case {
         int first_line;
         bool scrolls;
@@ -266,6 +267,41 @@ TEST_P(EachScrollWay, ViewerScrollsByLinesSendOnlyTheNewLines) {
         EXPECT_LE(bytes.size(), drawn.size()) << "to line " << c.first_line;
         EXPECT_EQ(f.emulator.first_mismatch(page(c.first_line), vterm::Palette::sixteen), "");
     }
+}
+
+// A scroll leaves its region set. Cells then changed on both sides of its margins, the cursor
+// moving from one to the other, must land where they belong: a move down from inside the region
+// stops at its bottom and a line feed there scrolls it, in every terminal.
+TEST_P(EachScrollWay, CellsAroundAKeptRegionLandInPlace) {
+    Fixture f(Colours::sixteen);
+    f.terminal.scroll_lines = GetParam();
+    f.frame(page(1));
+    f.frame(page(2));  // sets the region to the window's rows and keeps it
+    ASSERT_TRUE(frame_encoder::region_set(f.shown));
+    struct Change {
+        int column;
+        int row;
+    };
+    // Pairs across each margin and at the window's bottom row, in the order the encoder draws.
+    for (const auto& changes : {std::array<Change, 2>{{{5, 24}, {5, 25}}}, std::array<Change, 2>{{{70, 8}, {70, 9}}},
+                                std::array<Change, 2>{{{2, 23}, {2, 24}}}, std::array<Change, 2>{{{80, 24}, {1, 25}}}}) {
+        ScreenImage g = page(2);
+        for (const Change c : changes) put(g, c.column, c.row, '#', 0x4E);
+        f.frame(g);
+        EXPECT_EQ(f.emulator.first_mismatch(g, vterm::Palette::sixteen), "")
+            << "rows " << changes[0].row << " and " << changes[1].row;
+        f.frame(page(2));
+        EXPECT_EQ(f.emulator.first_mismatch(page(2), vterm::Palette::sixteen), "");
+    }
+    // Scrolled again, the window needs no new region; forgotten, the region goes back to the whole
+    // screen before anything else.
+    EXPECT_FALSE(std::regex_search(f.frame(page(3)), std::regex("\x1b\\[[0-9;]*r")));
+    frame_encoder::forget(f.shown);
+    f.emulator.feed("\x1b[H\x1b[2J");
+    const std::string redraw = f.frame(page(3));
+    EXPECT_EQ(redraw.rfind("\x1b[r", 0), 0U);
+    EXPECT_FALSE(frame_encoder::region_set(f.shown));
+    EXPECT_EQ(f.emulator.first_mismatch(page(3), vterm::Palette::sixteen), "");
 }
 
 TEST(FrameEncoder, ABlockMovedUpOrDownScrollsOnlyItsOwnRows) {

@@ -174,6 +174,15 @@ Sequence horizontal(int columns_right) {
     return s;
 }
 
+// A relative move down or up stops at the scroll region's margin when it starts inside the
+// region, and a line feed on its bottom row scrolls it: such moves go by absolute position.
+bool vertical_is_exact(const Shown& shown, int from, int to) {
+    if (from == to) return true;
+    if (shown.region_top == 0) return false;
+    if (to > from) return !(from <= shown.region_bottom && to > shown.region_bottom);
+    return !(from >= shown.region_top && to < shown.region_top);
+}
+
 // The shortest way from where the cursor is to (column, row).
 Sequence cheapest_move(const Shown& shown, int column, int row) {
     Sequence best;
@@ -181,6 +190,7 @@ Sequence cheapest_move(const Shown& shown, int column, int row) {
     put(best, absolute.view());
     if (shown.column == 0 || shown.row == 0) return best;
     if (shown.column == column && shown.row == row) return {};
+    if (!vertical_is_exact(shown, shown.row, row)) return best;
     // Just past column 80 the terminal may be waiting to wrap: only a carriage return is sure.
     if (shown.column <= columns) {
         Sequence relative = vertical(row - shown.row);
@@ -304,13 +314,17 @@ void apply_scroll(const Terminal& terminal, const Scroll& scroll, Shown& shown, 
         send(out, "\x1b[m");  // the lines brought in stay in the terminal's own background
         shown.pen = -1;
     }
-    Sequence region;
-    put(region, "\x1b[");
-    put_number(region, scroll.top);
-    put(region, ";");
-    put_number(region, scroll.bottom);
-    put(region, "r");
-    send(out, region.view());
+    if (shown.region_top != scroll.top || shown.region_bottom != scroll.bottom) {
+        Sequence region;
+        put(region, "\x1b[");
+        put_number(region, scroll.top);
+        put(region, ";");
+        put_number(region, scroll.bottom);
+        put(region, "r");
+        send(out, region.view());  // this homes the cursor
+        shown.region_top = scroll.top;
+        shown.region_bottom = scroll.bottom;
+    }
     const int count = scroll.lines > 0 ? scroll.lines : -scroll.lines;
     if (terminal.scroll_lines) {
         send(out, counted(count, scroll.lines > 0 ? 'S' : 'T').view());
@@ -318,7 +332,7 @@ void apply_scroll(const Terminal& terminal, const Scroll& scroll, Shown& shown, 
         send(out, move_to(1, scroll.top).view());
         send(out, counted(count, scroll.lines > 0 ? 'M' : 'L').view());
     }
-    send(out, "\x1b[r");  // the whole screen again; this homes the cursor
+    // The region stays set for the next scroll; where the cursor stands now, terminals disagree.
     shown.column = 0;
     shown.row = 0;
 
@@ -484,7 +498,11 @@ void append(Output& out, std::string_view text) {
     }
 }
 
+bool region_set(const Shown& shown) { return !(shown.region_top == 1 && shown.region_bottom == screen::rows); }
+
 void forget(Shown& shown) {
+    shown.region_top = 0;
+    shown.region_bottom = 0;
     shown.row_known.fill(false);
     shown.pen = -1;
     shown.column = 0;
@@ -519,6 +537,14 @@ ShortString<16> move_to(int column, int row) {
 void encode(const Terminal& terminal, Shown& shown, const ScreenImage& grid, const screen::Cursor& cursor,
             Output& out) {
     Sink sink{&out};
+    if (shown.region_top == 0) {
+        // Not known: the whole screen again, so that relative moves go where they are meant to.
+        if (terminal.scroll_region) send(sink, full_region);
+        shown.region_top = 1;
+        shown.region_bottom = rows;
+        shown.column = 0;
+        shown.row = 0;
+    }
     const ShownCursor wanted = wanted_cursor(cursor);
     if (wanted == ShownCursor::hidden && shown.cursor != ShownCursor::hidden) {
         send(sink, terminal.hide_cursor.view());  // before drawing, so it does not flit about

@@ -47,7 +47,18 @@ struct Shown {
     int column = 0;   // the terminal's cursor, 0 when unknown; 81: just past column 80
     int row = 0;
     ShownCursor cursor = ShownCursor::unknown;
+    // The terminal's scroll region, rows top..bottom; 0 when unknown. A scroll leaves its region
+    // set, so that the next scroll of the same rows is only SU or SD: the viewer's every Down.
+    int region_top = 0;
+    int region_bottom = 0;
 };
+
+// True when the terminal may be confined to a scroll region narrower than the screen: what
+// gives the terminal back sends `full_region` first.
+bool region_set(const Shown& shown);
+
+// Sets the scroll region back to the whole screen; it also homes the cursor.
+inline constexpr std::string_view full_region = "\x1b[r";
 
 // Enough for the worst frame: every cell with a colour change of its own.
 inline constexpr std::size_t output_capacity = 64 * 1024;

@@ -136,6 +136,7 @@ void show_notice(const tty_device::Size& size) {
     frame_encoder::Output& out = state.output;
     out.size = 0;
     frame_encoder::append(out, state.caps.reset_attributes.view());
+    if (state.caps.terminal.scroll_region) frame_encoder::append(out, frame_encoder::full_region);
     frame_encoder::append(out, state.caps.clear.view());
     frame_encoder::append(out, state.caps.terminal.hide_cursor.view());
     frame_encoder::append(out, "Zud-04 needs a terminal of at least 80 columns and 25 rows.\r\n");
@@ -146,6 +147,7 @@ void show_notice(const tty_device::Size& size) {
     frame_encoder::append(out, " rows: please make it larger.\r\n");
     send(out);
     frame_encoder::forget(state.shown);
+    tty_device::farewell().region_set = false;
     state.notice_shown = true;
     // Should the program end now, the prompt follows the notice rather than landing inside it.
     tty_device::farewell().column = 0;
@@ -179,8 +181,13 @@ void draw() {
         state.clear_first = false;
     }
     frame_encoder::encode(state.caps.terminal, state.shown, state.last_grid, state.last_cursor, out);
-    send(out);
     tty_device::Farewell& farewell = tty_device::farewell();
+    // Marked before the bytes go, cleared only after: a signal in between resets it needlessly,
+    // never leaves the shell inside a region.
+    const bool region_set = frame_encoder::region_set(state.shown);
+    if (region_set) farewell.region_set = true;
+    send(out);
+    if (!region_set) farewell.region_set = false;
     farewell.column = state.last_cursor.column;
     farewell.row = state.last_cursor.row;
     farewell.underline = state.shown.cursor == frame_encoder::ShownCursor::underline;
@@ -362,10 +369,13 @@ void write_stdout(std::string_view text) {
         frame_encoder::Output& out = state.output;
         out.size = 0;
         frame_encoder::append(out, state.caps.reset_attributes.view());
+        if (tty_device::farewell().region_set.load()) frame_encoder::append(out, frame_encoder::full_region);
         if (state.last_cursor.row <= screen::rows) {
             frame_encoder::append(out, frame_encoder::move_to(state.last_cursor.column, state.last_cursor.row).view());
         }
         send(out);
+        frame_encoder::forget(state.shown);
+        tty_device::farewell().region_set = false;
         tty_device::farewell().column = 0;
         tty_device::farewell().row = 0;
     }

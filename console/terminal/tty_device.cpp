@@ -123,6 +123,8 @@ void give_back(Caller caller) {
     if (from_signal) put("\x18");  // CAN: ends a sequence the interrupted present may have begun
     const Farewell& f = farewell_state;
     put(f.reset_attributes.view());
+    // Before the cursor is placed: resetting the region homes it.
+    if (f.region_set.load()) put(frame_encoder::full_region);
     const int column = f.column.load();
     const int row = f.row.load();
     if (column > 0 && row > 0) {

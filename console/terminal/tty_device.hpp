@@ -51,6 +51,7 @@ struct Farewell {
     std::atomic<int> column{0};        // where the cursor is left; 0: where it is
     std::atomic<int> row{0};
     std::atomic<bool> underline{false};  // the cursor's shape was changed and is to be undone
+    std::atomic<bool> region_set{false};  // a scroll region may confine the terminal: reset it first
     ShortString<32> normal_shape{};
 };
 Farewell& farewell();
