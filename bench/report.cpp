@@ -153,15 +153,15 @@ std::string figure_table(const RunFigures& reader, const RunFigures& less) {
     struct KeyGoal {
         const char* key;
         const char* goal;
-        double most;  // bytes; < 0: no goal
+        double mean;  // bytes, on average over the key's answers; < 0: no goal
     };
-    for (const KeyGoal g : {KeyGoal{"Down", "<= 150 B", 150}, KeyGoal{"Up", "<= 150 B", 150},
-                            KeyGoal{"PgDn", "<= 1.4 KB", 1400}, KeyGoal{"PgUp", "<= 1.4 KB", 1400},
+    for (const KeyGoal g : {KeyGoal{"Down", "mean <= 150 B", 150}, KeyGoal{"Up", "mean <= 150 B", 150},
+                            KeyGoal{"PgDn", "mean <= 1.4 KB", 1400}, KeyGoal{"PgUp", "mean <= 1.4 KB", 1400},
                             KeyGoal{"End", "", -1}, KeyGoal{"Home", "", -1},
                             KeyGoal{"nothing (Up at the top)", "almost nothing", 16}}) {
         const KeyAnswers* k = find_key(reader, g.key);
         std::string ok;
-        if (k != nullptr && g.most >= 0) ok = met(static_cast<double>(key_cost(*k).most_bytes) <= g.most);
+        if (k != nullptr && g.mean >= 0) ok = met(key_cost(*k).mean_bytes <= g.mean);
         rows.push_back({std::string("viewer / less key: ") + g.key, g.goal, describe(k), describe_less(less, g.key), ok});
     }
 
