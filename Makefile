@@ -34,7 +34,12 @@ run: deps $(BUILD)/Makefile
 	cmake --build $(BUILD) -j $(JOBS) --target zud04
 	cd $(BUILD) && ./Zud-04.Exe
 
-test: test-plain test-asan test-web
+# After the plain build and its tests, the sanitized build and the web edition go side by side:
+# each spends much of its time waiting on real pauses or a browser, not on the CPU. Each one's
+# output is held until it ends, so the two do not interleave.
+test: test-plain
+	@tools/install-deps.sh --web
+	$(MAKE) --no-print-directory -j 2 --output-sync=target test-asan test-web
 
 test-plain: all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE e2e
