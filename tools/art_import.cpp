@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "base/cp437.hpp"
+#include "base/utf8.hpp"
 #include "content/article_table.hpp"
 #include "tools/art/art_file.hpp"
 #include "tools/art/content_text.hpp"
@@ -51,17 +52,7 @@ std::string utf8_of(const std::string& text) {
     std::string out;
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        const char32_t cp = byte < 0x20 ? U'?' : cp437::unicode[byte];
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
+        out += utf8::encode(byte < 0x20 ? U'?' : cp437::unicode[byte]).view();
     }
     return out;
 }

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "base/cp437.hpp"
+#include "base/utf8.hpp"
 
 namespace frame_encoder {
 namespace {
@@ -34,40 +35,19 @@ void send(Sink& sink, std::string_view text) {
 
 // ---- glyphs ------------------------------------------------------------------------------------
 
-struct Glyph {
-    std::array<char, 3> bytes{};
-    std::uint8_t length = 0;
-};
-
-constexpr Glyph utf8(char32_t code_point) {
-    Glyph g;
-    if (code_point < 0x80) {
-        g.bytes[0] = static_cast<char>(code_point);
-        g.length = 1;
-    } else if (code_point < 0x800) {
-        g.bytes[0] = static_cast<char>(0xC0 | (code_point >> 6));
-        g.bytes[1] = static_cast<char>(0x80 | (code_point & 0x3F));
-        g.length = 2;
-    } else {  // code page 437 lies wholly in the Basic Multilingual Plane
-        g.bytes[0] = static_cast<char>(0xE0 | (code_point >> 12));
-        g.bytes[1] = static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-        g.bytes[2] = static_cast<char>(0x80 | (code_point & 0x3F));
-        g.length = 3;
-    }
-    return g;
-}
+using Glyph = utf8::Encoded;
 
 constexpr bool is_blank(std::uint8_t c) { return c == 0 || c == 32 || c == 255; }
 
 constexpr std::array<Glyph, 256> glyphs = [] {
     std::array<Glyph, 256> table{};
     for (std::size_t b = 0; b < table.size(); ++b) {
-        table[b] = utf8(is_blank(static_cast<std::uint8_t>(b)) ? U' ' : cp437::unicode[b]);
+        table[b] = utf8::encode(is_blank(static_cast<std::uint8_t>(b)) ? U' ' : cp437::unicode[b]);
     }
     return table;
 }();
 
-std::string_view glyph_text(std::uint8_t c) { return {glyphs[c].bytes.data(), glyphs[c].length}; }
+std::string_view glyph_text(std::uint8_t c) { return glyphs[c].view(); }
 
 // ---- cells and rows ----------------------------------------------------------------------------
 

@@ -17,18 +17,14 @@ add_custom_command(
   DEPENDS ${ZUD_HOST_BUILD}/contentc ${CONTENT_SOURCES}
   COMMENT "Compiling the magazine's content")
 
-file(GLOB LOGIC_SOURCES CONFIGURE_DEPENDS
-  base/*.cpp console/*.cpp files/*.cpp content/*.cpp catalog/*.cpp menus/*.cpp viewer/*.cpp shell/*.cpp)
-# The file layer's system calls are chosen at link time (files/host_calls.hpp): the host's own,
-# which Emscripten serves from its in-memory file system.
-list(REMOVE_ITEM LOGIC_SOURCES ${CMAKE_SOURCE_DIR}/shell/main.cpp
-  ${CMAKE_SOURCE_DIR}/files/posix_calls.cpp ${CMAKE_SOURCE_DIR}/files/fault_injecting_calls.cpp)
 add_library(zud_logic STATIC ${LOGIC_SOURCES} ${GENERATED}/content_data.cpp)
 target_include_directories(zud_logic PUBLIC ${CMAKE_SOURCE_DIR} ${GENERATED})
 # Emscripten's libc++ lacks <source_location> and std::bit_cast: shims found before its headers.
 target_include_directories(zud_logic SYSTEM BEFORE PUBLIC ${CMAKE_SOURCE_DIR}/console/web/shims)
 target_compile_options(zud_logic PUBLIC -Os)
 
+# The file layer's system calls are the host's own, which Emscripten serves from its in-memory
+# file system.
 add_executable(zud_web shell/main.cpp console/web/web_host.cpp console/web/teletype.cpp files/posix_calls.cpp)
 target_link_libraries(zud_web PRIVATE zud_logic)
 # Asyncify lets the program's waits hand the thread back to the browser; one instance per run,

@@ -4,22 +4,10 @@
 #include <sstream>
 
 #include "base/cp437.hpp"
+#include "base/utf8.hpp"
 
 namespace e2e {
 namespace {
-
-void append_utf8(std::string& text, char32_t c) {
-    if (c < 0x80) {
-        text += static_cast<char>(c);
-    } else if (c < 0x800) {
-        text += static_cast<char>(0xC0 | (c >> 6));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        text += static_cast<char>(0xE0 | (c >> 12));
-        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 // Decodes one UTF-8 character at `at`, moving past it.
 char32_t next_utf8(std::string_view text, std::size_t& at) {
@@ -95,7 +83,7 @@ std::string Picture::row_text(int row) const {
     std::string text;
     for (int column = 1; column <= columns; ++column) {
         const char32_t c = at(column, row).glyph;
-        append_utf8(text, c == 0 ? U' ' : c);
+        text += utf8::encode(c == 0 ? U' ' : c).view();
     }
     return text;
 }

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "base/cp437.hpp"
+#include "base/utf8.hpp"
 
 namespace vterm {
 namespace {
@@ -148,17 +149,7 @@ std::string Emulator::row_text(int row) const {
     vterm_get_size(vt, &rows, &columns);
     for (int column = 0; column < columns; ++column) {
         vterm_screen_get_cell(vt_screen, VTermPos{row - 1, column}, &cell);
-        char32_t c = cell.chars[0] == 0 ? U' ' : cell.chars[0];
-        if (c < 0x80) {
-            text += static_cast<char>(c);
-        } else if (c < 0x800) {
-            text += static_cast<char>(0xC0 | (c >> 6));
-            text += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            text += static_cast<char>(0xE0 | (c >> 12));
-            text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            text += static_cast<char>(0x80 | (c & 0x3F));
-        }
+        text += utf8::encode(cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0])).view();
     }
     return text;
 }

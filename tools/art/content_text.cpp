@@ -1,30 +1,18 @@
 #include "tools/art/content_text.hpp"
 
 #include "base/cp437.hpp"
+#include "base/utf8.hpp"
 
 namespace art {
 namespace {
 
 constexpr char hex_digits[] = "0123456789ABCDEF";
 
-void append_utf8(std::string& text, char32_t code_point) {
-    if (code_point < 0x80) {
-        text += static_cast<char>(code_point);
-    } else if (code_point < 0x800) {
-        text += static_cast<char>(0xC0 | (code_point >> 6));
-        text += static_cast<char>(0x80 | (code_point & 0x3F));
-    } else {
-        text += static_cast<char>(0xE0 | (code_point >> 12));
-        text += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (code_point & 0x3F));
-    }
-}
-
 void append_glyph(std::string& text, std::uint8_t glyph) {
     if (glyph == '{') {
         text += "{{";
     } else if (glyph != 0 && cp437::byte_for(cp437::unicode[glyph]) == glyph) {
-        append_utf8(text, cp437::unicode[glyph]);
+        text += utf8::encode(cp437::unicode[glyph]).view();
     } else {
         text += "{#";
         text += hex_digits[glyph >> 4];
