@@ -60,7 +60,10 @@ RunFigures measure_less(Micros idle_span) {
     const scratch::Directory directory("zud-bench");
     write_text(directory.path() / "text.txt");
     PtyRun run;
-    start(run, Launch{directory.path(), {"less", "-S", "text.txt"}});
+    pty::Start less;
+    less.directory = directory.path();
+    less.argv = {"less", "-S", "text.txt"};
+    start(run, less);
     const auto trouble = [&](const std::string& what) { figures.troubles.push_back(what); };
 
     const auto first_page_shown = [&] { return run.screen->row_text(24).find("24:") != std::string::npos; };

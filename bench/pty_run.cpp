@@ -58,16 +58,9 @@ Micros now() {
     return static_cast<Micros>(t.tv_sec) * 1'000'000 + t.tv_nsec / 1000;
 }
 
-void start(PtyRun& run, const Launch& launch) {
-    pty::Start start;
-    start.directory = launch.directory;
-    start.argv = launch.argv;
-    start.term = launch.term;
-    start.columns = launch.columns;
-    start.rows = launch.rows;
-    // No user's settings or history files.
-    start.environment = {"HOME=" + launch.directory.string(), "LESS", "LESSOPEN", "LESSCLOSE", "LESSHISTFILE=-"};
-    run.screen = std::make_unique<vterm::Emulator>(launch.columns, launch.rows);
+void start(PtyRun& run, pty::Start start) {
+    start.environment = {"HOME=" + start.directory.string(), "LESS", "LESSOPEN", "LESSCLOSE", "LESSHISTFILE=-"};
+    run.screen = std::make_unique<vterm::Emulator>(start.columns, start.rows);
     run.launched = now();
     const pty::Process process = pty::start(start);
     run.pid = process.pid;

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/pty/pty_process.hpp"
 #include "tests/vterm/emulator.hpp"
 
 namespace bench {
@@ -23,13 +24,6 @@ using Micros = std::int64_t;
 Micros now();
 inline constexpr Micros ms(std::int64_t milliseconds) { return milliseconds * 1000; }
 
-struct Launch {
-    std::filesystem::path directory;  // the program's working directory
-    std::vector<std::string> argv;    // argv[0] is looked up on PATH when it has no slash
-    std::string term = "xterm-256color";
-    int columns = 80;
-    int rows = 25;
-};
 
 // Bytes up to `end` of the output had arrived by `at`.
 struct Arrival {
@@ -48,7 +42,8 @@ struct PtyRun {
 };
 
 // Starts the program; throws when there is no pseudo-terminal to be had.
-void start(PtyRun& run, const Launch& launch);
+// Starts `start` (its directory, argv, TERM and size) with no user's settings or history files.
+void start(PtyRun& run, pty::Start start);
 
 // Records output until `until`, or until `done` holds after some output arrived. True when done.
 bool record_until(PtyRun& run, Micros until, const std::function<bool()>& done = {});

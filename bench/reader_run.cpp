@@ -66,7 +66,10 @@ RunFigures measure_reader(const std::string& executable, int menu_downs, Micros 
     const scratch::Directory directory("zud-bench");
     std::filesystem::copy_file(executable, directory.path() / "Zud-04.Exe");
     PtyRun run;
-    start(run, Launch{directory.path(), {"./Zud-04.Exe"}});
+    pty::Start reader;
+    reader.directory = directory.path();
+    reader.argv = {"./Zud-04.Exe"};
+    start(run, reader);
     const auto trouble = [&](const std::string& what) { figures.troubles.push_back(what); };
     const auto key = [&](Key k) { return key_bytes(k, application_cursor_keys(run)); };
 
