@@ -5,16 +5,21 @@
 #include "files/files.hpp"
 #include "console/console.hpp"
 #include "console/progress.hpp"
+#include "content/positions.hpp"
 
 namespace catalog {
 namespace {
 
 constexpr std::string_view caption = ".,(extract1ng dat fil3- ";
 constexpr std::uint8_t caption_colour = 1;
-constexpr std::int8_t caption_column = 17;
+constexpr std::int8_t caption_column = positions::intro::progress_first_column;
 constexpr std::uint8_t bar_column = 41;
-constexpr std::uint8_t bar_row = 23;
+constexpr std::uint8_t bar_row = positions::intro::progress_row;
 constexpr std::int16_t bar_width = 16;
+// The cover picture keeps clear only the cells the caption, the bar and " 100%),." reach.
+static_assert(caption_column + static_cast<int>(caption.size()) == bar_column);
+static_assert(bar_column + bar_width + static_cast<int>(std::string_view(" 100%),.").size()) - 1 ==
+              positions::intro::progress_last_column);
 
 files::RecordFile executable;
 files::RecordFile catalog_copy;

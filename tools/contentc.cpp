@@ -213,8 +213,8 @@ void expect_text(const Bytes& image, const std::string& file, int row, int colum
 
 void check_marks(const std::string& name, const Bytes& image, const std::string& file) {
     if (name == "intro") {
-        for (int row = 1; row <= 5; ++row) expect_blank(image, file, row, 1, 80);
-        for (int row = 17; row <= 25; ++row) expect_blank(image, file, row, 1, 80);
+        namespace intro = positions::intro;
+        expect_blank(image, file, intro::progress_row, intro::progress_first_column, intro::progress_last_column);
     } else if (name == "menu") {
         namespace menu = positions::menu;
         expect_text(image, file, menu::track_row, menu::track_open, "[");
