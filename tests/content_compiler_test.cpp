@@ -71,6 +71,13 @@ TEST_F(ContentCompiler, TheShippedSourcesCompile) {
     EXPECT_TRUE(fs::exists(root / "out" / "tail.bin"));
 }
 
+TEST_F(ContentCompiler, LetsArtAndPunctuationRunUnderTheViewersMarks) {
+    replace_in(root / "content/articles/unit4.txt", "\n|\n",
+               "\n|{1}███:" + std::string(68, ' ') + "|____|██\n");
+    const Outcome run = compile(root / "content", root / "out");
+    EXPECT_EQ(run.status, 0) << run.messages;
+}
+
 TEST_F(ContentCompiler, RefusesFaultsWithFileAndLine) {
     struct Case {
         const char* name;
@@ -99,6 +106,15 @@ TEST_F(ContentCompiler, RefusesFaultsWithFileAndLine) {
         {"a gallery piece whose first row lies under the viewer's marks",
          [](const fs::path& c) { replace_in(c / "articles/unit2.txt", "@entry asc11 1\n|", "@entry asc11 1\n|   █\n#"); },
          ": asc11 1: column 4 of the first row"},
+        {"a word in column 4, under the viewer's colon",
+         [](const fs::path& c) { replace_in(c / "articles/unit4.txt", "\n|\n", "\n|   words\n"); },
+         "unit4.txt:4: column 4 holds 'w', under the viewer's marks"},
+        {"a digit in columns 73-78, under the viewer's corner",
+         [](const fs::path& c) { replace_in(c / "articles/unit6.txt", "\n|\n", "\n|" + std::string(77, ' ') + "7\n"); },
+         "unit6.txt:5: column 78 holds '7'"},
+        {"an accented letter under the corner",
+         [](const fs::path& c) { replace_in(c / "articles/unit7.txt", "\n|\n", "\n|" + std::string(72, '-') + "é\n"); },
+         "unit7.txt:5: column 73 holds 'é'"},
         {"a catalog count that disagrees",
          [](const fs::path& c) { replace_in(c / "catalog.txt", "\n141\n", "\n142\n"); },
          "catalog.txt:17: arti 1"},

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/cp437.hpp"
+#include "base/utf8.hpp"
 #include "catalog/catalog.hpp"
 #include "content/article_table.hpp"
 #include "content/positions.hpp"
@@ -319,6 +320,26 @@ void check_gallery_first_row(const content::ArticleTableRow& row, const Bytes& u
     }
 }
 
+// Any article row can come to rest as the window's first row, where the same marks cover its
+// cells: art may run under them, but a letter or digit there would lose a piece of a word.
+bool is_letter_or_digit(std::uint8_t c) {
+    const bool ascii = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    const bool accented = (c >= 0x80 && c <= 0x9A) || (c >= 0xA0 && c <= 0xA5);  // Ç to Ü, á to Ñ
+    return ascii || accented;
+}
+
+void check_words_clear_of_marks(const Bytes& cells, const std::string& where) {
+    for (int column = 1; column <= row_cells; ++column) {
+        const std::uint8_t c = char_at(cells, column, 1);
+        if (positions::viewer::keeps_mark(column) && is_letter_or_digit(c)) {
+            fault(where, "column " + std::to_string(column) + " holds '" +
+                             std::string(utf8::encode(cp437::unicode[c]).view()) +
+                             "', under the viewer's marks; keep words clear of columns 4 and 73-78");
+            return;
+        }
+    }
+}
+
 Bytes compile_unit(const std::string& dir, int unit) {
     const std::string file = dir + "/articles/unit" + std::to_string(unit) + ".txt";
     const std::vector<std::string> lines = split_lines(read_file(file));
@@ -362,6 +383,7 @@ Bytes compile_unit(const std::string& dir, int unit) {
         } else if (line[0] == '|') {
             if (entry == 0) fault(where, "a row before the first @entry");
             const Bytes row = compile_row(std::string_view(line).substr(1), 0, where);
+            check_words_clear_of_marks(row, where);
             bytes.insert(bytes.end(), row.begin(), row.end());
             row_where.push_back(where);
             ++rows_in_entry;
