@@ -55,9 +55,13 @@ void sync_directory(const fs::path& directory) {
 
 std::string replace(const fs::path& path, std::string_view bytes) {
     const std::string name = path.string();
-    std::error_code error;
-    const fs::path target = fs::is_symlink(fs::symlink_status(path, error)) ? fs::canonical(path, error) : path;
-    if (error) return name + ": cannot be written: " + error.message();
+    fs::path target = path;
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        std::error_code error;
+        target = fs::canonical(path, error);
+        if (error) return name + ": cannot be written: " + error.message();
+    }
     mode_t mode = 0644;
     struct stat old {};
     if (::stat(target.c_str(), &old) == 0) {
