@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -36,11 +37,15 @@ Bounded read_bounded(const std::filesystem::path& path, std::size_t bound) {
         return problem(S_ISREG(status.st_mode) ? std::string("cannot be read: ") + std::strerror(error)
                                                : "not a regular file");
     }
-    // One byte past the bound tells a file that ends there from one that goes on.
+    // One byte past the bound tells a file that ends there from one that goes on. Room for what
+    // the file's size says, one byte more to see its end, and more should it grow meanwhile.
+    const std::size_t most = bound + 1;
+    const auto size = static_cast<std::size_t>(status.st_size);
     Bounded read;
-    read.bytes.resize(bound + 1);
+    read.bytes.resize(std::min(most, size + 1));
     std::size_t got = 0;
-    while (got < read.bytes.size()) {
+    while (got < most) {
+        if (got == read.bytes.size()) read.bytes.resize(std::min(most, read.bytes.size() * 2));
         const ssize_t n = calls::read(descriptor, read.bytes.data() + got, read.bytes.size() - got);
         if (n > 0) {
             got += static_cast<std::size_t>(n);

@@ -74,7 +74,11 @@ std::string replace(const fs::path& path, std::string_view bytes) {
     fs::path created;
     const int descriptor = create_beside(target, mode, created);
     if (descriptor < 0) return name + ": cannot be written: " + reason(errno);
-    // The creation mode went through the umask; the old file's bits are what the user chose.
+    // The creation mode went through the umask; the old file's bits are what the user chose. Its
+    // owner stays too where this user may give the file away (root editing a user's sources).
+    if (old.st_mode != 0 && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
+        (void)::fchown(descriptor, old.st_uid, old.st_gid);
+    }
     bool done = write_all(descriptor, bytes) && (old.st_mode == 0 || ::fchmod(descriptor, mode) == 0) &&
                 calls::fsync(descriptor) == 0;
     int failure = done ? 0 : errno;
