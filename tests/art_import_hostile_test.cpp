@@ -141,9 +141,11 @@ TEST_F(HostileArt, EachFileThatIsNoPieceIsRefusedInBoundedMemoryAndTheSourcesSta
         std::string message;  // after "FILE: "
     };
     const std::string bin_past = "byte " + std::to_string(bin_bound) + ": the file goes on past " +
-                                 std::to_string(bin_bound) + " bytes, the most a .bin file of 25 rows takes with its SAUCE record";
+                                 std::to_string(bin_bound) +
+                                 " bytes, the most a .bin file of 25 rows takes with its SAUCE record";
     const std::string ans_past = "byte " + std::to_string(ans_bound) + ": the file goes on past " +
-                                 std::to_string(ans_bound) + " bytes, the most a .ans file of 25 rows takes with its SAUCE record";
+                                 std::to_string(ans_bound) +
+                                 " bytes, the most a .ans file of 25 rows takes with its SAUCE record";
     const Case cases[] = {
         {"folder.ans", "not a regular file"},
         {"pipe.ans", "not a regular file"},
@@ -195,8 +197,8 @@ TEST_F(HostileArt, AnImporterUnderANameWithQuotesAndACommandRunsNoShell) {
         throw std::runtime_error("no menu piece");
     }();
     const art::Exported bin = art::export_canvas(menu.canvas, art::Format::bin, menu.credits, ' ');
-    std::ofstream(root / "menu.bin", std::ios::binary).write(reinterpret_cast<const char*>(bin.bytes.data()),
-                                                              static_cast<std::streamsize>(bin.bytes.size()));
+    std::ofstream(root / "menu.bin", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bin.bytes.data()), static_cast<std::streamsize>(bin.bytes.size()));
     const std::string before = file_text(content / "pictures" / "menu.txt");
 
     const Outcome outcome = import_picture("menu.bin", (installed / "art_import").string());

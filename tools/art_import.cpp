@@ -107,7 +107,9 @@ struct Verdict {
 Verdict content_compiler_verdict(const fs::path& sources, const fs::path& out) {
     const std::string contentc = (fs::read_symlink("/proc/self/exe").parent_path() / "contentc").string();
     std::array<int, 2> pipe_ends{};
-    if (::pipe2(pipe_ends.data(), O_CLOEXEC) != 0) fail(std::string("art_import: cannot make a pipe: ") + std::strerror(errno));
+    if (::pipe2(pipe_ends.data(), O_CLOEXEC) != 0) {
+        fail(std::string("art_import: cannot make a pipe: ") + std::strerror(errno));
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);

@@ -9,8 +9,8 @@
 // itself inside a scroll region and only the new lines are sent; of the ways to get there the one
 // with the fewest bytes is taken. The region is set, scrolled and set back to the whole screen
 // within the frame, so that no region outlives it: a program killed beyond catching leaves the
-// terminal scrolling its whole screen. Otherwise only forms that every terminal people run the reader
-// in shows alike: every changed cell drawn as itself (no repeats, no erases that rely on the
+// terminal scrolling its whole screen. Otherwise only forms that every terminal people run the
+// reader in shows alike: every changed cell drawn as itself (no repeats, no erases that rely on the
 // terminal filling with the pen's background), cursor moves as CUP, CR, LF, backspaces and the
 // four relative moves.
 #include <array>

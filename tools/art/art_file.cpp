@@ -63,7 +63,9 @@ std::size_t largest_file(Format format, const Frame& frame) {
     std::size_t body = 0;
     switch (format) {
         case Format::bin: body = cells * 2; break;
-        case Format::xbin: body = xbin::header_size + xbin_palette_bytes + largest_xbin_font + cells * largest_compressed_cell; break;
+        case Format::xbin:
+            body = xbin::header_size + xbin_palette_bytes + largest_xbin_font + cells * largest_compressed_cell;
+            break;
         case Format::ansi: body = cells * largest_ansi_cell; break;
     }
     return body + largest_sauce;

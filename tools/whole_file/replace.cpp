@@ -20,8 +20,8 @@ std::string reason(int error) { return std::strerror(error); }
 // extension, so that nothing that looks for the sources by name takes it for one.
 int create_beside(const fs::path& target, mode_t mode, fs::path& created) {
     for (int attempt = 0;; ++attempt) {
-        created = target.parent_path() /
-                  ("." + target.filename().string() + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(attempt));
+        created = target.parent_path() / ("." + target.filename().string() + ".new-" + std::to_string(::getpid()) +
+                                          "-" + std::to_string(attempt));
         const int descriptor = calls::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
         if (descriptor >= 0 || errno != EEXIST || attempt == 100) return descriptor;
     }
