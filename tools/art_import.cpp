@@ -9,6 +9,7 @@
 //   art_import CONTENT_DIR picture NAME FILE      e.g. picture menu menu.ans
 //   art_import CONTENT_DIR entry KEY N FILE       e.g. entry asc11 4 lighthouse.bin
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -151,7 +152,9 @@ bool compiler_accepts(const fs::path& content_dir, const fs::path& relative, con
     const scratch::Directory scratch("zud-art");
     const fs::path sources = scratch.path() / "content";
     fs::copy(content_dir, sources, fs::copy_options::recursive);
-    write_source(sources / relative, text, "");
+    if (const std::string problem = whole_file::replace(sources / relative, text); !problem.empty()) {
+        fail("art_import: the scratch copy of the sources for the content compiler: " + problem);
+    }
     fs::create_directories(scratch.path() / "out");
     Verdict verdict = content_compiler_verdict(sources, scratch.path() / "out");
     const std::string scratch_name = sources.string();
@@ -231,6 +234,9 @@ int import(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A file-size limit (ulimit -f) then fails the write, which is reported and cleaned up, rather
+    // than ending the importer with its new file half written beside the old one.
+    ::signal(SIGXFSZ, SIG_IGN);
     try {
         return import(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const Refused& refused) {
