@@ -16,6 +16,7 @@
 #include "bench/figures.hpp"
 #include "bench/machine.hpp"
 #include "bench/report.hpp"
+#include "tools/whole_file/whole_file.hpp"
 
 namespace {
 
@@ -69,7 +70,7 @@ int main(int argc, char** argv) {
         const std::string previous = file_text(results);
         const std::size_t history_at = std::min(previous.find("\n## History"), previous.find("\n<!-- "));
         const std::string history = history_at == std::string::npos ? "" : previous.substr(history_at);
-        std::ofstream out(results);
+        std::ostringstream out;
         out << "# Benchmark figures\n\n"
             << "Written by `make bench`: the real `Zud-04.Exe` and `less -S` (on a generated 400-line text), each in\n"
             << "an 80x25 pseudo-terminal with TERM=xterm-256color, keys sent as xterm sends them, every output\n"
@@ -88,6 +89,11 @@ int main(int argc, char** argv) {
             out << "\n## Micro benchmarks (Google Benchmark)\n\n```\n" << file_text(micro) << "```\n";
         }
         out << history;
+        // Written whole or not at all: the figures of earlier runs kept in it are not to be lost.
+        if (const std::string problem = whole_file::replace(results, out.str()); !problem.empty()) {
+            std::cerr << problem << "\n";
+            return 1;
+        }
         std::cerr << "written to " << results << "\n";
     }
     return 0;

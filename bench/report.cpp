@@ -155,7 +155,9 @@ std::string figure_table(const RunFigures& reader, const RunFigures& less) {
         const char* goal;
         double mean;  // bytes, on average over the key's answers; < 0: no goal
     };
-    for (const KeyGoal g : {KeyGoal{"Down", "mean <= 150 B", 150}, KeyGoal{"Up", "mean <= 150 B", 150},
+    // Down and Up: a new line and the frame's marks, and a scroll whose region is set and set back
+    // within the key's answer (10 B), so that no region outlives it.
+    for (const KeyGoal g : {KeyGoal{"Down", "mean <= 160 B", 160}, KeyGoal{"Up", "mean <= 160 B", 160},
                             KeyGoal{"PgDn", "mean <= 1.4 KB", 1400}, KeyGoal{"PgUp", "mean <= 1.4 KB", 1400},
                             KeyGoal{"End", "", -1}, KeyGoal{"Home", "", -1},
                             KeyGoal{"nothing (Up at the top)", "almost nothing", 16}}) {

@@ -1,6 +1,7 @@
 // files/host_calls.hpp for the tests: the host's own calls, each of which a test can make fail
 // (files/fault_injection.hpp).
 #include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <array>
@@ -23,6 +24,7 @@ constexpr std::size_t call_kinds = static_cast<std::size_t>(Call::count);
 std::array<Armed, call_kinds> armed{};
 std::array<int, call_kinds> counted{};
 std::size_t read_limit = 0;
+std::size_t write_limit = 0;
 
 // Counts the call; true (errno set) when it is to fail.
 bool fails(Call call) {
@@ -47,6 +49,7 @@ void fail(Call call, int error, int after, int times) {
 }
 
 void limit_reads(std::size_t bytes) { read_limit = bytes; }
+void limit_writes(std::size_t bytes) { write_limit = bytes; }
 
 int calls(Call call) { return counted[static_cast<std::size_t>(call)]; }
 
@@ -54,6 +57,7 @@ void clear() {
     armed = {};
     counted = {};
     read_limit = 0;
+    write_limit = 0;
 }
 
 }  // namespace fault_injection
@@ -72,7 +76,9 @@ ssize_t read(int descriptor, void* into, std::size_t bytes) {
 }
 
 ssize_t write(int descriptor, const void* from, std::size_t bytes) {
-    return fails(Call::write) ? -1 : ::write(descriptor, from, bytes);
+    if (fails(Call::write)) return -1;
+    if (fault_injection::write_limit > 0 && bytes > fault_injection::write_limit) bytes = fault_injection::write_limit;
+    return ::write(descriptor, from, bytes);
 }
 
 off_t lseek(int descriptor, off_t offset, int whence) {
@@ -94,5 +100,7 @@ int fstat(int descriptor, struct stat& status) { return fails(Call::fstat) ? -1 
 int lstat(const char* name, struct stat& status) { return fails(Call::lstat) ? -1 : ::lstat(name, &status); }
 int may_write(const char* name) { return fails(Call::may_write) ? -1 : ::faccessat(AT_FDCWD, name, W_OK, AT_EACCESS); }
 int unlink(const char* name) { return fails(Call::unlink) ? -1 : ::unlink(name); }
+int fsync(int descriptor) { return fails(Call::fsync) ? -1 : ::fsync(descriptor); }
+int rename(const char* from, const char* to) { return fails(Call::rename) ? -1 : ::rename(from, to); }
 
 }  // namespace files::host_calls

@@ -2,6 +2,7 @@
 #include "files/host_calls.hpp"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 namespace files::host_calls {
@@ -15,5 +16,7 @@ int fstat(int descriptor, struct stat& status) { return ::fstat(descriptor, &sta
 int lstat(const char* name, struct stat& status) { return ::lstat(name, &status); }
 int may_write(const char* name) { return ::faccessat(AT_FDCWD, name, W_OK, AT_EACCESS); }
 int unlink(const char* name) { return ::unlink(name); }
+int fsync(int descriptor) { return ::fsync(descriptor); }
+int rename(const char* from, const char* to) { return ::rename(from, to); }
 
 }  // namespace files::host_calls

@@ -159,6 +159,16 @@ std::vector<SpoiledCase> spoiled_cases() {
         {"a cursor move past row 25", art::Format::ansi, bytes_of("top\x1b[26;1Hbottom"), 3, "row 26, column 1"},
         {"a cursor move down past row 25", art::Format::ansi, bytes_of("\x1b[20B\x1b[6B"), 5, "row 27"},
         {"a cursor move past column 80", art::Format::ansi, bytes_of("ab\x1b[79C"), 2, "column 82"},
+        {"a cursor move far past column 80, told as written", art::Format::ansi, bytes_of("ab\x1b[9999C"), 2,
+         "row 1, column 10002,"},
+        {"a count larger than any", art::Format::ansi, bytes_of("ab\x1b[99999999999C"), 2,
+         "moves right by a number over 9999"},
+        {"a position larger than any", art::Format::ansi, bytes_of("ab\x1b[3;99999999999H"), 2,
+         "row 3, column a number over 9999,"},
+        {"an SGR larger than any", art::Format::ansi, bytes_of("ok\x1b[1;99999m"), 2, "SGR a number over 9999:"},
+        {"a compressed XBin run past the last row", art::Format::xbin,
+         xbin_header(80, 1, art::xbin::compressed_flag) + Bytes{0xFF, ' ', 0x07, 0xD0, 'x', 0x07}, 14,
+         "a compressed run of 17 cells where the piece has 16 left"},
         {"a glyph on row 26 after the line ends", art::Format::ansi, bytes_of(std::string(25, '\n') + "x"), 25,
          "a glyph on row 26"},
         {"an unterminated sequence", art::Format::ansi, bytes_of("text \x1b[1;3"), 5, "without its end"},
@@ -187,6 +197,31 @@ TEST(ArtRefusals, EachSpoiledFileIsRefusedAtTheByteWhereItGoesWrong) {
         EXPECT_EQ(refusal->offset, c.offset) << c.name << ": " << refusal->message;
         EXPECT_NE(refusal->message.find(c.message), std::string::npos) << c.name << ": " << refusal->message;
     }
+}
+
+// The importer reads no further than largest_file: the largest file each format allows for the
+// frame must fit it exactly, and be read.
+TEST(ArtRefusals, TheLargestFileAFormatAllowsFitsTheImportersBound) {
+    art::sauce::Record record = record_of(art::sauce::xbin_data, 0);
+    Bytes sauce = art::sauce::encode(record);
+    sauce[1 + art::sauce::comments_at] = 255;
+    const Bytes comments = bytes_of("COMNT") + Bytes(255 * 64, ' ');
+    Bytes xbin = xbin_header(80, 25, art::xbin::palette_flag | art::xbin::font_flag | art::xbin::compressed_flag);
+    xbin[9] = 32;  // the tallest glyphs
+    xbin = xbin + Bytes{0, 0, 0, 0, 0, 42, 0, 42, 0, 0, 42, 42, 42, 0, 0, 42, 0, 42, 42, 21, 0, 42, 42, 42,
+                        21, 21, 21, 21, 21, 63, 21, 63, 21, 21, 63, 63, 63, 21, 21, 63, 21, 63, 63, 63, 21, 63, 63, 63};
+    xbin = xbin + Bytes(256 * 32, 0x18);
+    for (int cell = 0; cell < 25 * 80; ++cell) xbin = xbin + Bytes{0x00, 'x', 0x07};  // a run of one cell each
+    const Bytes file = xbin + Bytes{art::sauce::end_of_file_mark} + comments + Bytes(sauce.begin() + 1, sauce.end());
+    EXPECT_EQ(file.size(), art::largest_file(art::Format::xbin, picture));
+    art::Imported imported;
+    const auto refusal = art::import_bytes(file, art::Format::xbin, picture, {}, imported);
+    EXPECT_FALSE(refusal) << refusal->offset << ": " << refusal->message;
+    // Binary text has one size for a frame; ANSI's bound allows every cell its own full colour change.
+    EXPECT_EQ(art::largest_file(art::Format::bin, picture), 4000U + file.size() - xbin.size());
+    Bytes ansi;
+    for (int cell = 0; cell < 25 * 80; ++cell) ansi = ansi + bytes_of("\x1b[0;1;37;44mx");
+    EXPECT_LE(ansi.size() + 1 + comments.size() + 128, art::largest_file(art::Format::ansi, picture));
 }
 
 // ---- ANSI --------------------------------------------------------------------------------------

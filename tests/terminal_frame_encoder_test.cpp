@@ -247,7 +247,6 @@ TEST_P(EachScrollWay, ViewerScrollsByLinesSendOnlyTheNewLines) {
     plain.terminal.scroll_region = false;
     f.frame(page(1));
     plain.frame(page(1));
-    // The region is set by the first scroll and kept: later ones are SU/SD or DL/IL alone.
     const std::regex scroll_region(GetParam() ? "\x1b\\[[0-9]*[ST]" : "\x1b\\[[0-9]*[ML]");
     struct Case {
         int first_line;
@@ -255,9 +254,10 @@ TEST_P(EachScrollWay, ViewerScrollsByLinesSendOnlyTheNewLines) {
         std::size_t at_most;
     };
     // Down, Up, three Down at once, and a whole new page, which has nothing to scroll. A new line
-    // is drawn whole, its 80 cells and a few colour changes, some 85 bytes; the scroll, the frame
-    // marks moved off and back and the cursor moves about 60 more.
-    for (const Case c : {Case{2, true, 150}, Case{1, true, 150}, Case{4, true, 330}, Case{40, false, 1400}}) {
+    // is drawn whole, its 80 cells and a few colour changes, some 85 bytes; the scroll with its
+    // region set and set back, the frame marks moved off and back and the cursor moves about 70
+    // more.
+    for (const Case c : {Case{2, true, 160}, Case{1, true, 160}, Case{4, true, 340}, Case{40, false, 1400}}) {
         const std::string bytes = f.frame(page(c.first_line));
         const std::string drawn = plain.frame(page(c.first_line));
         if (c.scrolls) {
@@ -269,39 +269,30 @@ TEST_P(EachScrollWay, ViewerScrollsByLinesSendOnlyTheNewLines) {
     }
 }
 
-// A scroll leaves its region set. Cells then changed on both sides of its margins, the cursor
-// moving from one to the other, must land where they belong: a move down from inside the region
-// stops at its bottom and a line feed there scrolls it, in every terminal.
-TEST_P(EachScrollWay, CellsAroundAKeptRegionLandInPlace) {
-    Fixture f(Colours::sixteen);
-    f.terminal.scroll_lines = GetParam();
-    f.frame(page(1));
-    f.frame(page(2));  // sets the region to the window's rows and keeps it
-    ASSERT_TRUE(frame_encoder::region_set(f.shown));
-    struct Change {
-        int column;
-        int row;
-    };
-    // Pairs across each margin and at the window's bottom row, in the order the encoder draws.
-    for (const auto& changes : {std::array<Change, 2>{{{5, 24}, {5, 25}}}, std::array<Change, 2>{{{70, 8}, {70, 9}}},
-                                std::array<Change, 2>{{{2, 23}, {2, 24}}}, std::array<Change, 2>{{{80, 24}, {1, 25}}}}) {
-        ScreenImage g = page(2);
-        for (const Change c : changes) put(g, c.column, c.row, '#', 0x4E);
-        f.frame(g);
-        EXPECT_EQ(f.emulator.first_mismatch(g, vterm::Palette::sixteen), "")
-            << "rows " << changes[0].row << " and " << changes[1].row;
-        f.frame(page(2));
-        EXPECT_EQ(f.emulator.first_mismatch(page(2), vterm::Palette::sixteen), "");
+// No scroll region outlives a frame: each scroll sets its region, scrolls it and sets the whole
+// screen again in the same bytes, so that a program killed between frames, beyond catching,
+// leaves the terminal scrolling its whole screen. Seen in the emulator: a line feed on the last
+// row then scrolls the whole screen, the header on row 1 too.
+TEST_P(EachScrollWay, NoScrollRegionOutlivesAFrame) {
+    for (const int to_line : {2, 1, 4}) {  // Down, Up, three Down at once
+        SCOPED_TRACE(to_line);
+        Fixture f(Colours::sixteen);
+        f.terminal.scroll_lines = GetParam();
+        f.frame(page(3));
+        const std::string bytes = f.frame(page(to_line));
+        const std::size_t narrowed = bytes.find("\x1b[9;24r");
+        ASSERT_NE(narrowed, std::string::npos) << "no scroll";
+        EXPECT_NE(bytes.find("\x1b[r", narrowed), std::string::npos) << "the region was not set back";
+        EXPECT_FALSE(frame_encoder::region_set(f.shown));
+        EXPECT_EQ(f.emulator.first_mismatch(page(to_line), vterm::Palette::sixteen), "");
+
+        f.emulator.feed("\x1b[0;40m\x1b[25H\n");  // the line brought in: black
+        ScreenImage moved_up{};
+        const ScreenImage shown = page(to_line);
+        std::copy(shown.begin() + 160, shown.end(), moved_up.begin());
+        for (int column = 1; column <= screen::columns; ++column) put(moved_up, column, 25, 0, 0x07);
+        EXPECT_EQ(f.emulator.first_mismatch(moved_up, vterm::Palette::sixteen), "") << "a region is still set";
     }
-    // Scrolled again, the window needs no new region; forgotten, the region goes back to the whole
-    // screen before anything else.
-    EXPECT_FALSE(std::regex_search(f.frame(page(3)), std::regex("\x1b\\[[0-9;]*r")));
-    frame_encoder::forget(f.shown);
-    f.emulator.feed("\x1b[H\x1b[2J");
-    const std::string redraw = f.frame(page(3));
-    EXPECT_EQ(redraw.rfind("\x1b[r", 0), 0U);
-    EXPECT_FALSE(frame_encoder::region_set(f.shown));
-    EXPECT_EQ(f.emulator.first_mismatch(page(3), vterm::Palette::sixteen), "");
 }
 
 TEST(FrameEncoder, ABlockMovedUpOrDownScrollsOnlyItsOwnRows) {

@@ -1,4 +1,4 @@
-// Reading the terminal descriptions the reader meets: colours, cursor, keypad mode and keys come
+// Reading the terminal descriptions the reader meets: colours, cursor and keys come
 // from terminfo, and a terminal without a description still gets a working ANSI set.
 #include <gtest/gtest.h>
 
@@ -21,7 +21,6 @@ struct Case {
     const char* term;
     Colours colours;
     bool underline;          // can shape the cursor as an underline
-    const char* keypad_on;   // application mode, where it has one
     const char* f1;          // what its F1 key sends
     const char* home;        // and its Home key
     bool scroll_lines;       // scrolls a region by SU and SD
@@ -29,16 +28,15 @@ struct Case {
 
 TEST(TerminfoCaps, EachTerminalsDescriptionIsRead) {
     for (const Case& c :
-         {Case{"xterm-256color", Colours::sixteen, true, "\x1b[?1h\x1b=", "\x1bOP", "\x1bOH", true},
-          Case{"xterm", Colours::eight, true, "\x1b[?1h\x1b=", "\x1bOP", "\x1bOH", true},
-          Case{"screen", Colours::eight, false, "\x1b[?1h\x1b=", "\x1bOP", "\x1b[1~", true},
-          Case{"linux", Colours::eight, false, "", "\x1b[[A", "\x1b[1~", false},
-          Case{"rxvt", Colours::eight, false, "\x1b=", "\x1b[11~", "\x1b[7~", false}}) {
+         {Case{"xterm-256color", Colours::sixteen, true, "\x1bOP", "\x1bOH", true},
+          Case{"xterm", Colours::eight, true, "\x1bOP", "\x1bOH", true},
+          Case{"screen", Colours::eight, false, "\x1bOP", "\x1b[1~", true},
+          Case{"linux", Colours::eight, false, "\x1b[[A", "\x1b[1~", false},
+          Case{"rxvt", Colours::eight, false, "\x1b[11~", "\x1b[7~", false}}) {
         const terminfo_caps::Capabilities caps = terminfo_caps::read(c.term);
         ASSERT_TRUE(caps.described) << c.term;
         EXPECT_EQ(caps.terminal.colours, c.colours) << c.term;
         EXPECT_EQ(caps.terminal.underline_shape.empty(), !c.underline) << c.term;
-        EXPECT_EQ(caps.keypad_on.view(), c.keypad_on) << c.term;
         EXPECT_TRUE(caps.terminal.scroll_region) << c.term;
         EXPECT_EQ(caps.terminal.scroll_lines, c.scroll_lines) << c.term;
 
@@ -78,7 +76,7 @@ TEST(TerminfoCaps, CapabilitiesThatCannotBeKeptWholeOrFilledInSafelyCountAsAbsen
         std::ofstream source(directory / "crafted.src");
         source << "zud-crafted|strings no terminal sends,\n"
                << "\tcolors#16, cols#80, lines#25,\n"
-               << "\tclear=" << long_string << ", smkx=" << long_string << ", rmkx=\\E>,\n"
+               << "\tclear=" << long_string << ",\n"
                << "\tcivis=\\E[?25l, cnorm=\\E[?25h, sgr0=\\E[m,\n"
                << "\tkcuu1=\\E[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15A, kcud1=\\EOB, kf1=\\E[11~,\n"
                << "\tSs=\\E[%p1%s q, Se=\\E[0 q,\n"
@@ -96,8 +94,6 @@ TEST(TerminfoCaps, CapabilitiesThatCannotBeKeptWholeOrFilledInSafelyCountAsAbsen
 
     ASSERT_TRUE(crafted.described);
     EXPECT_EQ(crafted.clear.view(), "\x1b[H\x1b[2J");  // the ANSI default, not 32 bytes of the long one
-    EXPECT_EQ(crafted.keypad_on.view(), "");
-    EXPECT_EQ(crafted.keypad_off.view(), "\x1b>");
     EXPECT_EQ(crafted.terminal.underline_shape.view(), "");
     ASSERT_EQ(crafted.key_count, 2);  // kcuu1 does not fit the key table, and is not learned cut short
     EXPECT_EQ(crafted.keys[0].bytes.view(), "\x1bOB");

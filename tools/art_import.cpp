@@ -1,20 +1,29 @@
 // Brings a piece drawn in an art editor into the magazine's sources: a full-screen picture, or
 // the rows of one entry, from a .bin, .xb or .ans file. The new source is checked by the content
 // compiler (found beside this tool) on a scratch copy of the sources first, so a piece that
-// cannot be shown, or a picture that lost a mark the reader draws on, changes nothing.
+// cannot be shown, or a picture that lost a mark the reader draws on, changes nothing; then it
+// replaces the old one whole (tools/whole_file/), so that a full disk changes nothing either.
+// Whatever the file is, it is read no further than a piece can take, and every refusal is
+// "FILE: byte N: why" or "FILE: why" with exit code 1.
 //
 //   art_import CONTENT_DIR picture NAME FILE      e.g. picture menu menu.ans
 //   art_import CONTENT_DIR entry KEY N FILE       e.g. entry asc11 4 lighthouse.bin
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <exception>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "base/cp437.hpp"
 #include "base/utf8.hpp"
@@ -23,28 +32,36 @@
 #include "tools/art/content_text.hpp"
 #include "tools/art/source_edit.hpp"
 #include "tools/pictures/cp437_font.hpp"
+#include "tools/scratch/scratch.hpp"
+#include "tools/whole_file/whole_file.hpp"
+
+extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-[[noreturn]] void fail(const std::string& message) {
-    std::fprintf(stderr, "%s\n", message.c_str());
-    std::exit(1);
+// Why the import stops: said on standard error, exit code 1. Thrown, so that a scratch copy of
+// the sources goes with it.
+struct Refused {
+    std::string message;
+};
+
+[[noreturn]] void fail(const std::string& message) { throw Refused{message}; }
+
+// A source of the magazine: small, and ours, but read bounded all the same.
+constexpr std::size_t largest_source = 4 * 1024 * 1024;
+
+std::string read_source(const fs::path& path) {
+    const whole_file::Bounded read = whole_file::read_bounded(path, largest_source);
+    if (!read.problem.empty()) fail(path.string() + ": " + read.problem);
+    if (read.past_bound) fail(path.string() + ": larger than any source of the magazine");
+    return std::string(read.bytes.begin(), read.bytes.end());
 }
 
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) fail(path.string() + ": cannot be read");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void write_text(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    if (!out) fail(path.string() + ": cannot be written");
+void write_source(const fs::path& path, const std::string& text, const char* what_then) {
+    const std::string problem = whole_file::replace(path, text);
+    if (!problem.empty()) fail(problem + what_then);
 }
 
 // A SAUCE text in code page 437, for a UTF-8 comment.
@@ -80,40 +97,77 @@ std::vector<std::uint8_t> standard_font() {
     return bytes;
 }
 
-// Runs the content compiler over a copy of the sources with `relative` replaced by `text`; its
-// messages name the real sources. Returns whether it accepted them.
-bool compiler_accepts(const fs::path& content_dir, const fs::path& relative, const std::string& text) {
-    const fs::path contentc = fs::read_symlink("/proc/self/exe").parent_path() / "contentc";
-    std::string pattern = (fs::temp_directory_path() / "zud-art-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) fail("art_import: cannot make a scratch directory");
-    const fs::path scratch = pattern;
-    fs::copy(content_dir, scratch / "content", fs::copy_options::recursive);
-    write_text(scratch / "content" / relative, text);
-    fs::create_directories(scratch / "out");
-    const std::string command = "'" + contentc.string() + "' '" + (scratch / "content").string() + "' '" +
-                                (scratch / "out").string() + "' 2>&1";
-    std::string messages;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        fs::remove_all(scratch);
-        fail("art_import: cannot run " + contentc.string());
+struct Verdict {
+    bool accepted = false;
+    std::string messages;  // what it wrote, standard output and error together
+};
+
+// The content compiler's verdict on the sources in `sources`, its data written into `out`. It is
+// the program beside this one, started with its arguments as they are, never through a shell, so
+// that a path of any bytes reaches it whole.
+Verdict content_compiler_verdict(const fs::path& sources, const fs::path& out) {
+    const std::string contentc = (fs::read_symlink("/proc/self/exe").parent_path() / "contentc").string();
+    std::array<int, 2> pipe_ends{};
+    if (::pipe2(pipe_ends.data(), O_CLOEXEC) != 0) {
+        fail(std::string("art_import: cannot make a pipe: ") + std::strerror(errno));
     }
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) messages += buffer;
-    const int status = ::pclose(pipe);
-    fs::remove_all(scratch);
-    const std::string scratch_name = (scratch / "content").string();
-    for (std::size_t at = messages.find(scratch_name); at != std::string::npos; at = messages.find(scratch_name, at)) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 2);
+    std::string sources_argument = sources.string();
+    std::string out_argument = out.string();
+    std::string program_argument = contentc;
+    std::array<char*, 4> argv = {program_argument.data(), sources_argument.data(), out_argument.data(), nullptr};
+    pid_t pid = 0;
+    const int error = ::posix_spawn(&pid, contentc.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipe_ends[1]);
+    if (error != 0) {
+        ::close(pipe_ends[0]);
+        fail("art_import: cannot start " + contentc + ": " + std::strerror(error));
+    }
+    Verdict verdict;
+    std::array<char, 4096> buffer{};
+    for (;;) {
+        const ssize_t n = ::read(pipe_ends[0], buffer.data(), buffer.size());
+        if (n > 0) {
+            verdict.messages.append(buffer.data(), static_cast<std::size_t>(n));
+        } else if (n == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    ::close(pipe_ends[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    verdict.accepted = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return verdict;
+}
+
+// Whether the content compiler accepts the sources with `relative` replaced by `text`: it runs
+// over a copy of them, and its messages are told as if about the real sources.
+bool compiler_accepts(const fs::path& content_dir, const fs::path& relative, const std::string& text) {
+    const scratch::Directory scratch("zud-art");
+    const fs::path sources = scratch.path() / "content";
+    fs::copy(content_dir, sources, fs::copy_options::recursive);
+    if (const std::string problem = whole_file::replace(sources / relative, text); !problem.empty()) {
+        fail("art_import: the scratch copy of the sources for the content compiler: " + problem);
+    }
+    fs::create_directories(scratch.path() / "out");
+    Verdict verdict = content_compiler_verdict(sources, scratch.path() / "out");
+    const std::string scratch_name = sources.string();
+    std::string& messages = verdict.messages;
+    for (std::size_t at = messages.find(scratch_name); at != std::string::npos;
+         at = messages.find(scratch_name, at + content_dir.string().size())) {
         messages.replace(at, scratch_name.size(), content_dir.string());
     }
     std::fputs(messages.c_str(), stderr);
-    return status == 0;
+    return verdict.accepted;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
+int import(const std::vector<std::string>& args) {
     const bool picture = args.size() == 4 && args[1] == "picture";
     const bool entry = args.size() == 5 && args[1] == "entry";
     if (!picture && !entry) {
@@ -145,9 +199,17 @@ int main(int argc, char** argv) {
         frame = art::Frame{row->run, 0};
     }
 
-    std::ifstream in(file, std::ios::binary);
-    if (!in) fail(file.string() + ": cannot be read");
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // Read no further than the largest file that can hold such a piece, and only a regular file:
+    // a device, a FIFO or a file of gigabytes costs no more than a piece does.
+    const std::size_t bound = art::largest_file(*format, frame);
+    const whole_file::Bounded read = whole_file::read_bounded(file, bound);
+    if (!read.problem.empty()) fail(file.string() + ": " + read.problem);
+    if (read.past_bound) {
+        fail(file.string() + ": byte " + std::to_string(bound) + ": the file goes on past " + std::to_string(bound) +
+             " bytes, the most a " + art::extension_of(*format) + " file of " + std::to_string(frame.rows) +
+             " rows takes with its SAUCE record");
+    }
+    const std::vector<std::uint8_t>& bytes = read.bytes;
     art::Imported imported;
     if (const auto refusal = art::import_bytes(bytes, *format, frame, standard_font(), imported)) {
         fail(file.string() + ": byte " + std::to_string(refusal->offset) + ": " + refusal->message);
@@ -155,7 +217,7 @@ int main(int argc, char** argv) {
     for (const std::string& note : imported.notes) std::fprintf(stderr, "%s: note: %s\n", file.c_str(), note.c_str());
 
     const std::string rows = art::row_lines(imported.canvas, frame.blank_glyph);
-    const std::string old_text = read_text(content_dir / relative);
+    const std::string old_text = read_source(content_dir / relative);
     const std::optional<std::string> new_text =
         picture ? art::replace_picture_rows(old_text, credit_line(file, imported), rows)
                 : art::replace_entry_rows(old_text, key, number, credit_line(file, imported), rows);
@@ -164,7 +226,25 @@ int main(int argc, char** argv) {
         fail(file.string() + ": refused by the content compiler; " + (content_dir / relative).string() +
              " is left as it was");
     }
-    write_text(content_dir / relative, *new_text);
+    write_source(content_dir / relative, *new_text, "; it is left as it was");
     std::printf("wrote %s\n", (content_dir / relative).c_str());
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // A file-size limit (ulimit -f) then fails the write, which is reported and cleaned up, rather
+    // than ending the importer with its new file half written beside the old one.
+    ::signal(SIGXFSZ, SIG_IGN);
+    try {
+        return import(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const Refused& refused) {
+        std::fprintf(stderr, "%s\n", refused.message.c_str());
+        return 1;
+    } catch (const std::exception& e) {
+        // A scratch copy that could not be made, memory that ran out: said, never an abort.
+        std::fprintf(stderr, "art_import: %s\n", e.what());
+        return 1;
+    }
 }

@@ -26,6 +26,7 @@ void put_number(Sequence& s, int n) { put(s, decimal(n).view()); }
 struct Sink {
     Output* out = nullptr;
     std::size_t size = 0;
+    bool narrowed_region = false;  // the bytes confine the terminal to a scroll region on the way
 };
 
 void send(Sink& sink, std::string_view text) {
@@ -155,7 +156,9 @@ Sequence horizontal(int columns_right) {
 }
 
 // A relative move down or up stops at the scroll region's margin when it starts inside the
-// region, and a line feed on its bottom row scrolls it: such moves go by absolute position.
+// region, and a line feed on its bottom row scrolls it: such moves go by absolute position. (A
+// frame sets the whole screen again after its scroll, so this guards against a region left by
+// someone else, which forget() makes unknown.)
 bool vertical_is_exact(const Shown& shown, int from, int to) {
     if (from == to) return true;
     if (shown.region_top == 0) return false;
@@ -289,12 +292,16 @@ struct Scroll {
     int lines = 0;
 };
 
+// Sets the region, scrolls it and sets the whole screen again, all in the frame's one write: no
+// region outlives the frame, so that a program killed beyond catching (SIGKILL) or stopped
+// (SIGSTOP) between keys leaves the user's shell scrolling the whole screen.
 void apply_scroll(const Terminal& terminal, const Scroll& scroll, Shown& shown, Sink& out) {
     if (terminal.wider_than_grid) {
         send(out, "\x1b[m");  // the lines brought in stay in the terminal's own background
         shown.pen = -1;
     }
-    if (shown.region_top != scroll.top || shown.region_bottom != scroll.bottom) {
+    const bool narrower = scroll.top != 1 || scroll.bottom != rows;
+    if (narrower) {
         Sequence region;
         put(region, "\x1b[");
         put_number(region, scroll.top);
@@ -302,8 +309,7 @@ void apply_scroll(const Terminal& terminal, const Scroll& scroll, Shown& shown, 
         put_number(region, scroll.bottom);
         put(region, "r");
         send(out, region.view());  // this homes the cursor
-        shown.region_top = scroll.top;
-        shown.region_bottom = scroll.bottom;
+        out.narrowed_region = true;
     }
     const int count = scroll.lines > 0 ? scroll.lines : -scroll.lines;
     if (terminal.scroll_lines) {
@@ -312,7 +318,10 @@ void apply_scroll(const Terminal& terminal, const Scroll& scroll, Shown& shown, 
         send(out, move_to(1, scroll.top).view());
         send(out, counted(count, scroll.lines > 0 ? 'M' : 'L').view());
     }
-    // The region stays set for the next scroll; where the cursor stands now, terminals disagree.
+    if (narrower) send(out, full_region);
+    shown.region_top = 1;
+    shown.region_bottom = rows;
+    // Where the cursor stands now, terminals disagree.
     shown.column = 0;
     shown.row = 0;
 
@@ -514,7 +523,7 @@ ShortString<16> move_to(int column, int row) {
     return ShortString<16>(s.view());
 }
 
-void encode(const Terminal& terminal, Shown& shown, const ScreenImage& grid, const screen::Cursor& cursor,
+bool encode(const Terminal& terminal, Shown& shown, const ScreenImage& grid, const screen::Cursor& cursor,
             Output& out) {
     Sink sink{&out};
     if (shown.region_top == 0) {
@@ -532,6 +541,7 @@ void encode(const Terminal& terminal, Shown& shown, const ScreenImage& grid, con
     }
     const Scroll scroll = terminal.scroll_region ? cheapest_scroll(terminal, shown, grid, cursor) : Scroll{};
     draw_frame(terminal, shown, grid, cursor, scroll, sink);
+    return sink.narrowed_region;
 }
 
 }  // namespace frame_encoder

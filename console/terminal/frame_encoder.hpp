@@ -7,8 +7,10 @@
 // standard SGR sequences; on terminals with only eight colours a bright foreground is bold.
 // When a block of rows moved by whole lines (the viewer scrolling), the terminal moves them
 // itself inside a scroll region and only the new lines are sent; of the ways to get there the one
-// with the fewest bytes is taken. Otherwise only forms that every terminal people run the reader
-// in shows alike: every changed cell drawn as itself (no repeats, no erases that rely on the
+// with the fewest bytes is taken. The region is set, scrolled and set back to the whole screen
+// within the frame, so that no region outlives it: a program killed beyond catching leaves the
+// terminal scrolling its whole screen. Otherwise only forms that every terminal people run the
+// reader in shows alike: every changed cell drawn as itself (no repeats, no erases that rely on the
 // terminal filling with the pen's background), cursor moves as CUP, CR, LF, backspaces and the
 // four relative moves.
 #include <array>
@@ -47,14 +49,14 @@ struct Shown {
     int column = 0;   // the terminal's cursor, 0 when unknown; 81: just past column 80
     int row = 0;
     ShownCursor cursor = ShownCursor::unknown;
-    // The terminal's scroll region, rows top..bottom; 0 when unknown. A scroll leaves its region
-    // set, so that the next scroll of the same rows is only SU or SD: the viewer's every Down.
+    // The terminal's scroll region, rows top..bottom; 0 when unknown. After every frame it is the
+    // whole screen.
     int region_top = 0;
     int region_bottom = 0;
 };
 
-// True when the terminal may be confined to a scroll region narrower than the screen: what
-// gives the terminal back sends `full_region` first.
+// True when the terminal may be confined to a scroll region narrower than the screen (unknown,
+// after forget()): what gives the terminal back sends `full_region` first.
 bool region_set(const Shown& shown);
 
 // Sets the scroll region back to the whole screen; it also homes the cursor.
@@ -75,8 +77,10 @@ void append(Output& out, std::string_view text);
 void forget(Shown& shown);
 
 // Appends to `out` what turns the terminal from `shown` into `grid` with `cursor`, and updates
-// `shown`. A cursor on rows 26-28 is below the screen and is hidden.
-void encode(const Terminal& terminal, Shown& shown, const screen::ScreenImage& grid,
+// `shown`. A cursor on rows 26-28 is below the screen and is hidden. True when the bytes confine
+// the terminal to a narrower scroll region on the way (they always end with the whole screen):
+// a way out that cuts them short must set the whole screen again.
+bool encode(const Terminal& terminal, Shown& shown, const screen::ScreenImage& grid,
             const screen::Cursor& cursor, Output& out);
 
 // The cursor-position sequence for a 1-based column and row.

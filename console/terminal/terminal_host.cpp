@@ -180,14 +180,16 @@ void draw() {
         frame_encoder::forget(state.shown);
         state.clear_first = false;
     }
-    frame_encoder::encode(state.caps.terminal, state.shown, state.last_grid, state.last_cursor, out);
+    const bool narrows =
+        frame_encoder::encode(state.caps.terminal, state.shown, state.last_grid, state.last_cursor, out);
     tty_device::Farewell& farewell = tty_device::farewell();
-    // Marked before the bytes go, cleared only after: a signal in between resets it needlessly,
-    // never leaves the shell inside a region.
-    const bool region_set = frame_encoder::region_set(state.shown);
-    if (region_set) farewell.region_set = true;
+    // A frame that scrolls sets a region and the whole screen again; a signal that cuts its write
+    // short may leave the region set. Marked before the bytes go, cleared only after: a signal in
+    // between resets it needlessly, never leaves the shell inside a region.
+    const bool region_left = frame_encoder::region_set(state.shown);
+    if (narrows || region_left) farewell.region_set = true;
     send(out);
-    if (!region_set) farewell.region_set = false;
+    if (!region_left) farewell.region_set = false;
     farewell.column = state.last_cursor.column;
     farewell.row = state.last_cursor.row;
     farewell.underline = state.shown.cursor == frame_encoder::ShownCursor::underline;
@@ -199,15 +201,11 @@ void handle_resize() {
     if (state.have_frame) draw();
 }
 
-// Raw mode, keypad mode and the whole picture again, after a stop: whatever the shell did with
-// the terminal meanwhile, the screen is redrawn from a cleared one.
+// Raw mode and the whole picture again, after a stop: whatever the shell did with the terminal
+// meanwhile, the screen is redrawn from a cleared one.
 void take_terminal_again() {
     tty_device::reenter_raw_mode();
     state.held = true;
-    frame_encoder::Output& out = state.output;
-    out.size = 0;
-    frame_encoder::append(out, state.caps.keypad_on.view());
-    send(out);
     (void)signals::take_resize();  // the size is read afresh here in any case
     check_size();
     if (state.have_frame) draw();
@@ -247,15 +245,10 @@ void start() {
     tty_device::Farewell& farewell = tty_device::farewell();
     farewell.reset_attributes.assign(state.caps.reset_attributes.view());
     farewell.normal_shape.assign(state.caps.terminal.normal_shape.view());
-    std::array<char, 128> modes{};
-    std::size_t n = 0;
-    // The cursor comes back visible on every way out, even where the program left it hidden.
-    for (const std::string_view part : {state.caps.terminal.show_cursor.view(), state.caps.keypad_off.view()}) {
-        for (const char c : part) {
-            if (n < modes.size()) modes[n++] = c;
-        }
-    }
-    farewell.restore_modes.assign(std::string_view(modes.data(), n));
+    // The cursor comes back visible on every way out, even where the program left it hidden. The
+    // keypad and cursor keys stay in the mode the user had them in: the key decoder knows both
+    // forms of every key, so nothing is switched that a kill beyond catching would leave switched.
+    farewell.restore_modes.assign(state.caps.terminal.show_cursor.view());
 
     signals::install();
     // Started in the background, the reader waits stopped until it is brought to the front, as
@@ -273,7 +266,6 @@ void start() {
     check_size();
     frame_encoder::Output& out = state.output;
     out.size = 0;
-    frame_encoder::append(out, state.caps.keypad_on.view());
     frame_encoder::append(out, state.caps.reset_attributes.view());
     frame_encoder::append(out, state.caps.clear.view());
     send(out);

@@ -104,8 +104,6 @@ Capabilities read(const char* name) {
     read_cursor_shapes(caps.terminal);
     string_capability("clear", caps.clear);
     string_capability("sgr0", caps.reset_attributes);
-    string_capability("smkx", caps.keypad_on);
-    string_capability("rmkx", caps.keypad_off);
     for (const KeyCapability& k : key_capabilities) {
         if (string_capability(k.name, caps.keys[caps.key_count].bytes)) {
             caps.keys[caps.key_count++].key = key_codes::KeyStroke{0, k.second};

@@ -1,7 +1,6 @@
 #pragma once
 // What the terminal's description (terminfo, through libtinfo) tells the host: how many colours,
-// how to hide and show the cursor and shape it, how to clear, the keypad mode, and the sequences
-// its keys send. Read once at start-up into fixed records; nothing is kept of the library's own.
+// how to hide and show the cursor and shape it, how to clear, and the sequences its keys send. Read once at start-up into fixed records; nothing is kept of the library's own.
 #include <array>
 #include <cstdint>
 
@@ -24,8 +23,6 @@ struct Capabilities {
     frame_encoder::Terminal terminal{};
     ShortString<32> clear{"\x1b[H\x1b[2J"};
     ShortString<32> reset_attributes{"\x1b[m"};
-    ShortString<32> keypad_on{};  // application keypad and cursor mode, where the terminal has it
-    ShortString<32> keypad_off{};
     std::array<KeySequence, max_keys> keys{};
     std::uint8_t key_count = 0;
 };

@@ -47,7 +47,7 @@ void write_all(std::string_view bytes);
 // start-up; the cursor position follows every present.
 struct Farewell {
     ShortString<64> reset_attributes{};
-    ShortString<128> restore_modes{};  // cursor visible, its shape, keypad mode off
+    ShortString<128> restore_modes{};  // the cursor visible
     std::atomic<int> column{0};        // where the cursor is left; 0: where it is
     std::atomic<int> row{0};
     std::atomic<bool> underline{false};  // the cursor's shape was changed and is to be undone

@@ -282,6 +282,13 @@ Picture PtySession::picture() {
     return Picture{};
 }
 
+std::string PtySession::tmux_format(const std::string& format) const {
+    if (kind != EmulatorKind::tmux) return {};
+    std::string text = tmux({"display", "-p", "-t", "zud", format});
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+}
+
 std::string PtySession::hardcopy_mismatch(const screen::ScreenImage& image) {
     if (kind != EmulatorKind::screen) return {};
     const std::filesystem::path copy = dir / "hardcopy";

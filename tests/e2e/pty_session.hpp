@@ -92,6 +92,8 @@ public:
     // Whether GNU screen's hardcopy of its window agrees with `image` (empty) or not; empty in
     // the other emulators.
     [[nodiscard]] std::string hardcopy_mismatch(const screen::ScreenImage& image);
+    // What tmux makes of a format (display -p) for the reader's window; empty in the other emulators.
+    [[nodiscard]] std::string tmux_format(const std::string& format) const;
     // The emulator's input modes as it started, before the program changed any.
     [[nodiscard]] const std::string& input_modes_at_start() const { return modes_at_start; }
     [[nodiscard]] EmulatorKind emulator_kind() const { return kind; }

@@ -33,7 +33,9 @@ using vterm::Palette;
 namespace keys = key_codes;
 using Clock = std::chrono::steady_clock;
 
-// What a terminal's keys send, in the mode the reader leaves it in.
+// What a terminal's keys send. The reader leaves the cursor keys and the keypad in the mode it
+// finds them and takes both modes' forms: some terminals here are typed into in application mode,
+// as a terminal another program left so.
 struct KeySequences {
     const char* up;
     const char* down;
@@ -65,8 +67,8 @@ const Terminal linux_console{"linux", Palette::eight,
 const Terminal rxvt{"rxvt-unicode-256color", Palette::sixteen,
                     {"\x1b[A", "\x1b[B", "\x1b[7~", "\x1b[8~", "\x1b[5~", "\x1b[6~", "\x1b[11~"}};
 
-// What tmux itself sends for each key, whatever TERM says inside it (the reader has switched the
-// cursor keys to application mode); GNU screen and xterm.js are typed into as xterm.
+// What tmux itself sends for each key, whatever TERM says inside it, in application mode (the
+// reader takes both modes' forms); GNU screen and xterm.js are typed into as xterm.
 constexpr KeySequences tmux_keys = {"\x1bOA", "\x1bOB", "\x1b[1~", "\x1b[4~", "\x1b[5~", "\x1b[6~", "\x1bOP"};
 
 const Terminal in_tmux[] = {{"tmux-256color", Palette::sixteen, tmux_keys, EmulatorKind::tmux},
@@ -397,6 +399,25 @@ void sigint_from_outside(const Terminal& t) {
     expect_given_back(run);
 }
 
+// Killed beyond catching (SIGKILL) in the viewer after it scrolled: nothing gives the terminal
+// back, yet no scroll region is left to confine the shell, and the cursor key and keypad modes are
+// as the user had them. (The hidden cursor stays hidden: the picture wants it so.)
+void sigkill_in_the_viewer(const Terminal& t) {
+    const std::vector<Step> script = {e2e::extended(keys::down), e2e::key(keys::enter), e2e::key(keys::enter),
+                                      e2e::extended(keys::down), e2e::extended(keys::down), e2e::extended(keys::up),
+                                      e2e::key(keys::esc), e2e::key(keys::esc), e2e::key(keys::esc)};
+    constexpr std::size_t killed_at = 6;  // after Down, Down, Up in the viewer
+    Run run(t, script);
+    ASSERT_TRUE(run.play(0, killed_at));
+    ASSERT_TRUE(run.reaches(killed_at));
+    const std::string whole_screen = "0 " + std::to_string(screen::rows - 1);
+    EXPECT_EQ(run.session.tmux_format("#{scroll_region_upper} #{scroll_region_lower}"), whole_screen) << run.where();
+    run.session.signal(SIGKILL);
+    EXPECT_EQ(run.session.wait_exit(10s), 128 + SIGKILL);
+    EXPECT_EQ(run.session.tmux_format("#{scroll_region_upper} #{scroll_region_lower}"), whole_screen) << run.where();
+    EXPECT_EQ(run.seen().input_modes, run.session.input_modes_at_start()) << run.where();
+}
+
 // Ends the run at once, mid-pause: the pause is not waited out.
 void sigterm_in_the_intro_pause(const Terminal& t) {
     Run run(t, {e2e::key(keys::esc)});
@@ -696,6 +717,8 @@ const Case cases[] = {
     {"sighup_during_a_slide", in_screen[0], sighup_during_a_slide},
     {"sighup_during_a_slide", in_xterm_js, sighup_during_a_slide},
     {"sigquit_from_outside", in_tmux[0], sigquit_from_outside},
+    {"sigkill_in_the_viewer", in_tmux[0], sigkill_in_the_viewer},
+    {"sigkill_in_the_viewer", in_tmux[3], sigkill_in_the_viewer},
     {"sigquit_from_outside", in_screen[1], sigquit_from_outside},
     {"sigquit_from_outside", in_xterm_js, sigquit_from_outside},
     {"resized_in_the_viewer", in_tmux[3], resized_in_the_viewer},

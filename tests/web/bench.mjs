@@ -5,7 +5,7 @@
 // wait for a key.
 //
 //   node bench.mjs RESULTS_MD
-import { readFileSync, writeFileSync, existsSync } from 'node:fs';
+import { readFileSync, existsSync, openSync, writeSync, fsyncSync, closeSync, renameSync, statSync, unlinkSync } from 'node:fs';
 import { cpus, loadavg } from 'node:os';
 import { gzipSync } from 'node:zlib';
 import { PAGE, openBrowser, openPage, sleep } from './browser.mjs';
@@ -131,8 +131,26 @@ async function main() {
   const updated = from >= 0 && to > from
     ? text.slice(0, from) + section + text.slice(to + END.length)
     : `${text.replace(/\n*$/, '')}\n\n${section}\n`;
-  writeFileSync(results, updated);
+  replaceWhole(results, updated);
   console.log(section);
+}
+
+// Written into a new file beside the results, synced and renamed over them: a disk that fills
+// meanwhile leaves the figures of earlier runs as they were.
+function replaceWhole(path, text) {
+  const created = `${path}.new-${process.pid}`;
+  const bytes = Buffer.from(text, 'utf8');
+  const fd = openSync(created, 'wx', existsSync(path) ? statSync(path).mode & 0o7777 : 0o644);
+  try {
+    for (let done = 0; done < bytes.length;) done += writeSync(fd, bytes, done);
+    fsyncSync(fd);
+    closeSync(fd);
+  } catch (error) {
+    try { closeSync(fd); } catch { /* already closed */ }
+    unlinkSync(created);
+    throw error;
+  }
+  renameSync(created, path);
 }
 
 async function chromiumVersion() {

@@ -10,7 +10,14 @@ constexpr std::uint8_t tab = 0x09;
 constexpr std::uint8_t line_feed = 0x0A;
 constexpr std::uint8_t carriage_return = 0x0D;
 constexpr std::uint8_t escape = 0x1B;
+// Numbers in a sequence are kept up to this; a larger one, which no move or colour inside the
+// piece can use, is kept as `over_largest` and told as "a number over 9999".
 constexpr int largest_parameter = 9999;
+constexpr int over_largest = largest_parameter + 1;
+
+std::string number_text(int n) {
+    return n > largest_parameter ? "a number over " + std::to_string(largest_parameter) : std::to_string(n);
+}
 
 // ANSI numbers its eight colours red-green-blue as bits 0-2; the PC's attribute has blue in bit 0.
 constexpr int pc_colour(int ansi_colour) {
@@ -43,10 +50,28 @@ Refusal undefined(std::size_t at, const std::string& what) {
     return Refusal{at, what + ": a sequence this format does not define"};
 }
 
-Refusal outside(std::size_t at, const Frame& frame, int row, int column) {
-    return Refusal{at, "the cursor moves to row " + std::to_string(row + 1) + ", column " +
-                           std::to_string(column + 1) + ", outside the 80x" + std::to_string(frame.rows) +
-                           " piece"};
+std::string piece_text(const Frame& frame) { return "the 80x" + std::to_string(frame.rows) + " piece"; }
+
+// Where a move takes the cursor, 0-based; `row_over` and `column_over` where the sequence gave
+// that position as a number over the largest.
+struct Place {
+    int row = 0;
+    int column = 0;
+    bool row_over = false;
+    bool column_over = false;
+};
+
+Refusal outside(std::size_t at, const Frame& frame, const Place& place) {
+    const auto text = [](int zero_based, bool over) {
+        return over ? number_text(over_largest) : std::to_string(zero_based + 1);
+    };
+    return Refusal{at, "the cursor moves to row " + text(place.row, place.row_over) + ", column " +
+                           text(place.column, place.column_over) + ", outside " + piece_text(frame)};
+}
+
+Refusal far_move(std::size_t at, const Frame& frame, const char* direction) {
+    return Refusal{at, "the cursor moves " + std::string(direction) + " by " + number_text(over_largest) + ", outside " +
+                           piece_text(frame)};
 }
 
 void blank_cells(Reader& r, int from_cell, int to_cell) {  // cells counted row-major, [from, to)
@@ -66,7 +91,7 @@ std::optional<Refusal> select_graphic_rendition(Reader& r, const std::vector<int
         } else if (p == 22) {
             r.pen.bold = false;
         } else if (p == 5 || p == 6) {
-            return Refusal{at, "blinking or iCE colours (SGR " + std::to_string(p) +
+            return Refusal{at, "blinking or iCE colours (SGR " + number_text(p) +
                                    "): the magazine shows backgrounds 0-7 only"};
         } else if (p == 25) {
             // blink off: it never was on
@@ -79,7 +104,7 @@ std::optional<Refusal> select_graphic_rendition(Reader& r, const std::vector<int
         } else if (p == 49) {
             r.pen.background = 0;
         } else {
-            return undefined(at, "SGR " + std::to_string(p));
+            return undefined(at, "SGR " + number_text(p));
         }
     }
     return std::nullopt;
@@ -99,7 +124,7 @@ std::optional<Refusal> control_sequence(Reader& r, std::size_t at, std::size_t& 
         if (i >= body.size()) return Refusal{at, "an escape sequence without its end"};
         const std::uint8_t c = body[i];
         if (c >= '0' && c <= '9') {
-            value = std::min(largest_parameter, std::max(value, 0) * 10 + (c - '0'));
+            value = std::min(over_largest, std::max(value, 0) * 10 + (c - '0'));
         } else if (c == ';') {
             parameters.push_back(value);
             value = -1;
@@ -122,19 +147,28 @@ std::optional<Refusal> control_sequence(Reader& r, std::size_t at, std::size_t& 
         const int mode = parameter(0, 0);
         const bool harmless = private_marker == '?' && ((final_byte == 'h' && mode == 7) ||
                                                         ((final_byte == 'h' || final_byte == 'l') && (mode == 25 || mode == 33)));
-        if (!harmless) return undefined(at, "ESC [" + std::string(1, private_marker) + std::to_string(mode) + name);
+        if (!harmless) return undefined(at, "ESC [" + std::string(1, private_marker) + number_text(mode) + name);
         return std::nullopt;
     }
-    int row = r.row;
-    int column = r.column;
+    Place place{r.row, r.column};
+    int& row = place.row;
+    int& column = place.column;
+    // A count over the largest number takes the cursor out of any piece, from wherever it stands.
+    const int count = parameter(0, 1);
+    const bool far = count > largest_parameter;
     switch (final_byte) {
         case 'm': return select_graphic_rendition(r, parameters, at);
         case 'H':
-        case 'f': row = parameter(0, 1) - 1; column = parameter(1, 1) - 1; break;
-        case 'A': row -= parameter(0, 1); break;
-        case 'B': row += parameter(0, 1); break;
-        case 'C': column += parameter(0, 1); break;
-        case 'D': column -= parameter(0, 1); break;
+        case 'f':
+            row = parameter(0, 1) - 1;
+            column = parameter(1, 1) - 1;
+            place.row_over = parameter(0, 1) > largest_parameter;
+            place.column_over = parameter(1, 1) > largest_parameter;
+            break;
+        case 'A': if (far) return far_move(at, r.frame, "up"); row -= count; break;
+        case 'B': if (far) return far_move(at, r.frame, "down"); row += count; break;
+        case 'C': if (far) return far_move(at, r.frame, "right"); column += count; break;
+        case 'D': if (far) return far_move(at, r.frame, "left"); column -= count; break;
         case 's': r.saved_row = r.row; r.saved_column = r.column; return std::nullopt;
         case 'u': r.row = r.saved_row; r.column = r.saved_column; return std::nullopt;
         case 'J': {
@@ -143,7 +177,7 @@ std::optional<Refusal> control_sequence(Reader& r, std::size_t at, std::size_t& 
             if (mode == 0) blank_cells(r, cursor, r.frame.rows * columns);
             else if (mode == 1) blank_cells(r, 0, cursor + 1);
             else if (mode == 2) { blank_cells(r, 0, r.frame.rows * columns); r.row = 0; r.column = 0; }
-            else return undefined(at, "ESC [" + std::to_string(mode) + "J");
+            else return undefined(at, "ESC [" + number_text(mode) + "J");
             return std::nullopt;
         }
         case 'K': {
@@ -152,12 +186,12 @@ std::optional<Refusal> control_sequence(Reader& r, std::size_t at, std::size_t& 
             if (mode == 0) blank_cells(r, start + r.column, start + columns);
             else if (mode == 1) blank_cells(r, start, start + r.column + 1);
             else if (mode == 2) blank_cells(r, start, start + columns);
-            else return undefined(at, "ESC [" + std::to_string(mode) + "K");
+            else return undefined(at, "ESC [" + number_text(mode) + "K");
             return std::nullopt;
         }
         default: return undefined(at, "ESC [ ... " + name);
     }
-    if (row < 0 || row >= r.frame.rows || column < 0 || column >= columns) return outside(at, r.frame, row, column);
+    if (row < 0 || row >= r.frame.rows || column < 0 || column >= columns) return outside(at, r.frame, place);
     r.row = row;
     r.column = column;
     return std::nullopt;

@@ -12,6 +12,16 @@ namespace {
 
 constexpr std::size_t standard_font_bytes = 256 * 16;
 
+// XBin: glyphs are at most 32 rows high; a compressed cell costs at most 3 bytes, a run of one
+// cell that repeats nothing.
+constexpr std::size_t largest_xbin_font = 256 * 32;
+constexpr std::size_t xbin_palette_bytes = 48;
+constexpr std::size_t largest_compressed_cell = 3;
+// ANSI: a glyph and ESC [ 0 ; 1 ; 3x ; 4x m (13 bytes), rounded up.
+constexpr std::size_t largest_ansi_cell = 16;
+// The end-of-file mark, a comment block of the most lines a record can announce, the record.
+constexpr std::size_t largest_sauce = 1 + 5 + 255 * sauce::comment_line_size + sauce::record_size;
+
 std::string lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
@@ -46,6 +56,19 @@ const char* extension_of(Format format) {
         case Format::ansi: return ".ans";
     }
     return "";
+}
+
+std::size_t largest_file(Format format, const Frame& frame) {
+    const auto cells = static_cast<std::size_t>(frame.rows) * columns;
+    std::size_t body = 0;
+    switch (format) {
+        case Format::bin: body = cells * 2; break;
+        case Format::xbin:
+            body = xbin::header_size + xbin_palette_bytes + largest_xbin_font + cells * largest_compressed_cell;
+            break;
+        case Format::ansi: body = cells * largest_ansi_cell; break;
+    }
+    return body + largest_sauce;
 }
 
 std::optional<Refusal> import_bytes(const std::vector<std::uint8_t>& file, Format format, const Frame& frame,

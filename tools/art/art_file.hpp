@@ -24,6 +24,12 @@ struct Imported {
     std::vector<std::string> notes;  // what was ignored, for the user to know
 };
 
+// The most bytes a file of `format` can take for a piece that fits `frame`, SAUCE record and its
+// largest comment block included: the importer reads no further, so that a file of any size (or
+// none, a device) costs a few tens of kilobytes at most. For ANSI, which has no largest form, it
+// allows every cell its own colour change of every attribute, with room to spare.
+std::size_t largest_file(Format format, const Frame& frame);
+
 // `standard_font` is the standard 8x16 font as 256 glyphs of 16 one-byte rows (4096 bytes), to
 // tell an XBin's own font from it; empty when not at hand.
 std::optional<Refusal> import_bytes(const std::vector<std::uint8_t>& file, Format format, const Frame& frame,

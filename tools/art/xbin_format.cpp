@@ -24,7 +24,8 @@ std::uint16_t word_at(const std::vector<std::uint8_t>& bytes, std::size_t at) {
 
 // Unpacks the run-length compressed cells from `at`: each run starts with a byte whose top two
 // bits say what repeats (nothing, the glyph, the attribute, both) and whose low six bits hold
-// the run's length less one. A blinking attribute is refused where it stands in the file.
+// the run's length less one. Runs fill the header's rows exactly: one that goes past them is
+// refused at its first byte, a blinking attribute where it stands in the file.
 std::optional<Refusal> decompress(const std::vector<std::uint8_t>& body, std::size_t at, std::size_t cell_count,
                                   std::vector<std::uint8_t>& cells) {
     while (cells.size() < cell_count * 2) {
@@ -32,6 +33,11 @@ std::optional<Refusal> decompress(const std::vector<std::uint8_t>& body, std::si
         const int kind = body[at] >> 6;
         const std::size_t count = (body[at] & 0x3FU) + 1U;
         const std::size_t run_start = at++;
+        const std::size_t cells_left = cell_count - cells.size() / 2;
+        if (count > cells_left) {
+            return Refusal{run_start, "a compressed run of " + std::to_string(count) + " cells where the piece has " +
+                                          std::to_string(cells_left) + " left: it goes past the last row"};
+        }
         const std::size_t repeated = kind == 3 ? 2 : kind == 0 ? 0 : 1;
         const std::size_t run_bytes = repeated + count * (2 - repeated);
         if (at + run_bytes > body.size()) return Refusal{run_start, "a compressed run goes past the end of the file"};
