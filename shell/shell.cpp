@@ -8,6 +8,7 @@
 #include "content/sections.hpp"
 #include "files/files.hpp"
 #include "menus/menus.hpp"
+#include "run_end/run_end.hpp"
 #include "shell/navigation.hpp"
 #include "viewer/viewer.hpp"
 
@@ -87,6 +88,7 @@ void run_program() {
 void reset_all_state() {
     // A run ended in the middle of a catalog read leaves the file open: give its descriptor back.
     if (navigation::state.catalog_file.open) files::close(navigation::state.catalog_file);
+    run_end::reset_state();
     console::reset_state();
     catalog::reset_state();
     navigation::reset_state();

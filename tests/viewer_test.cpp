@@ -14,6 +14,7 @@
 #include "tests/support/screen_text.hpp"
 #include "viewer/viewer.hpp"
 #include "viewer/viewer_parts.hpp"
+#include "run_end/run_end.hpp"
 
 namespace {
 
@@ -230,7 +231,7 @@ TEST_F(ViewerTest, AnEntryWithoutStoredLinesShowsAnEmptyWindow) {
 }
 
 TEST_F(ViewerTest, APendingFileErrorEndsTheRunAtTheAuthorWithTheFrameShown) {
-    console::set_io_error(2);
+    run_end::set_io_error(2);
     try {
         viewer::view_article(141, ShortString<255>("arti"), ShortString<255>("t"), ShortString<255>("a"), 1);
         FAIL() << "the viewer went on";
