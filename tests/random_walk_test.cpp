@@ -26,6 +26,7 @@
 #include "tests/support/screen_text.hpp"
 #include "console/scripted/scripted_host.hpp"
 #include "viewer/viewer_parts.hpp"
+#include "tools/scripted_run/scripted_run.hpp"
 
 namespace {
 
@@ -272,7 +273,7 @@ TEST_P(RandomWalk, EveryWalkKeepsToTheRulesAndEndsWithTheClosingPicture) {
 
         std::string failure;
         try {
-            const int code = run_program();
+            const int code = scripted_run::run_program();
             const auto& nav = navigation::state;
             if (code != 0) failure = "exit code " + std::to_string(code) + ": " + std::string(standard_output());
             else if (console::grid() != content::closing_screen()) failure = "it ended without the closing picture";

@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "shell/shell.hpp"
-
 namespace scripted {
 namespace {
 
@@ -62,15 +60,6 @@ std::size_t present_count() { return state.presents; }
 std::string_view standard_output() { return state.output; }
 Micros now() { return state.clock; }
 int bells() { return state.bells; }
-
-int run_program() {
-    shell::reset_all_state();
-    try {
-        shell::run_program();
-    } catch (const ProgramExit& exit) {
-        return exit.code;
-    }
-}
 
 }  // namespace scripted
 

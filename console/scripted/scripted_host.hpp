@@ -67,8 +67,4 @@ std::string_view standard_output();
 Micros now();
 int bells();
 
-// Runs the whole program from a freshly loaded state in the current directory; returns its exit
-// code. Throws ScriptExhausted when the program waits for a key the script lacks.
-int run_program();
-
 }  // namespace scripted
