@@ -1,11 +1,11 @@
-#include "tools/pictures/cp437_font.hpp"
+#include "tools/vga/font.hpp"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include "base/cp437.hpp"
 
-namespace pictures {
+namespace vga {
 namespace {
 
 // Owns the FreeType library and face for one load, whichever way the load ends.
@@ -74,4 +74,4 @@ std::string load_cp437_font(const std::string& path, Font& font) {
     return {};
 }
 
-}  // namespace pictures
+}  // namespace vga
