@@ -18,6 +18,7 @@
 #include "base/cp437.hpp"
 #include "catalog/catalog.hpp"
 #include "content/article_table.hpp"
+#include "content/picture_table.hpp"
 #include "content/positions.hpp"
 
 namespace {
@@ -167,14 +168,8 @@ struct SourceRow {
 
 // ---- pictures ----------------------------------------------------------------------------
 
-struct Picture {
-    std::string name;  // the C++ object's stem, e.g. "intro"
-    int block_rows;
-};
-
-const std::array<Picture, 6> pictures = {{  // std::string is not constexpr for every compiler
-    {"intro", 100}, {"menu", 100}, {"list", 100}, {"help", 100}, {"closing", 25}, {"viewer", 100},
-}};
+using Picture = content::PictureRow;
+constexpr const auto& pictures = content::picture_table;
 
 std::uint8_t char_at(const Bytes& image, int column, int row) {
     return image[static_cast<std::size_t>(((row - 1) * 80 + column - 1) * 2)];
@@ -211,7 +206,7 @@ void expect_text(const Bytes& image, const std::string& file, int row, int colum
     }
 }
 
-void check_marks(const std::string& name, const Bytes& image, const std::string& file) {
+void check_marks(std::string_view name, const Bytes& image, const std::string& file) {
     if (name == "intro") {
         for (int row = 1; row <= 5; ++row) expect_blank(image, file, row, 1, 80);
         for (int row = 17; row <= 25; ++row) expect_blank(image, file, row, 1, 80);
@@ -262,7 +257,8 @@ void check_marks(const std::string& name, const Bytes& image, const std::string&
 }
 
 Bytes compile_picture(const std::string& dir, const Picture& picture) {
-    const std::string file = dir + "/pictures/" + picture.name + ".txt";
+    const std::string name(picture.name);
+    const std::string file = dir + "/pictures/" + name + ".txt";
     const std::vector<std::string> lines = split_lines(read_file(file));
     Bytes image;
     bool header = false;
@@ -272,7 +268,7 @@ Bytes compile_picture(const std::string& dir, const Picture& picture) {
         if (line.empty() || line[0] == '#') continue;
         if (line[0] == '@') {
             const std::string expected =
-                "@picture " + picture.name + "_screen " + std::to_string(picture.block_rows);
+                "@picture " + name + "_screen " + std::to_string(picture.block_rows);
             if (line != expected) fault(where, "expected \"" + expected + "\"");
             header = true;
         } else if (line[0] == '|') {
@@ -286,7 +282,7 @@ Bytes compile_picture(const std::string& dir, const Picture& picture) {
             fault(where, "a line starts with |, # or @");
         }
     }
-    if (!header) fault(file, "missing \"@picture " + picture.name + "_screen ROWS\"");
+    if (!header) fault(file, "missing \"@picture " + name + "_screen ROWS\"");
     if (image.size() != 25 * 160) {
         fault(file, "has " + std::to_string(image.size() / 160) + " rows; a picture has exactly 25");
         image.resize(25 * 160, 0);
