@@ -73,7 +73,4 @@ inline constexpr int description_first_column = 4;  // the blanks that clear it:
 inline constexpr int description_blanks = 72;
 }  // namespace list
 
-// The intro picture leaves row 23 to the extraction's caption and bar.
-inline constexpr int progress_row = 23;
-
 }  // namespace positions

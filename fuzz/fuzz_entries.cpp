@@ -130,7 +130,7 @@ std::string read_whole_file(const char* name) {
 // A freshly loaded program, with a host that keeps no frames.
 void fresh_state() {
     scripted::reset();
-    scripted::record_frames(false);
+    scripted::count_frames_only();
     shell::reset_all_state();
 }
 

@@ -58,8 +58,6 @@ void visit_section(const content::Section& section) {
                              ShortString<255>(nav.entry_title.view()), ShortString<255>(nav.entry_author.view()),
                              nav.chosen_entry);
         console::put_screen(content::list_screen());
-        // The viewer leaves last_key alone, so it still holds the list's Enter.
-        if (nav.last_key == key_codes::esc) return;
     }
 }
 

@@ -43,7 +43,7 @@ TEST_F(KeyFlood, TheQueueStaysWithinFifteenAndTheNextKeyIsAnsweredAtOnce) {
     for (const FloodCase& c : cases) {
         SCOPED_TRACE(c.where);
         reset();
-        record_frames(false);
+        count_frames_only();
         int most_queued = 0;
         observe([&most_queued](Moment) { most_queued = std::max(most_queued, console::queued_keys()); });
 
@@ -69,7 +69,7 @@ TEST_F(KeyFlood, TheQueueStaysWithinFifteenAndTheNextKeyIsAnsweredAtOnce) {
 // During the seven-second intro nothing reads the keyboard: the queue fills to its capacity and
 // keeps the first fifteen keys typed, which the main menu then reads in order.
 TEST_F(KeyFlood, KeysTypedDuringTheIntroKeepTheFirstFifteen) {
-    record_frames(false);
+    count_frames_only();
     int most_queued = 0;
     observe([&most_queued](Moment) { most_queued = std::max(most_queued, console::queued_keys()); });
     // Fourteen keys that mean nothing to the main menu, then Esc as the fifteenth; every later key

@@ -48,7 +48,7 @@ TEST_F(NoAllocation, AWholeRunAllocatesNothing) {
     key(next(ms(3000)), ';');              // help
     key(next(ms(1000)), 'x');
     key(next(ms(3000)), esc);
-    record_frames(false);
+    count_frames_only();
     counting = true;
     const int code = scripted_run::run_program();
     counting = false;

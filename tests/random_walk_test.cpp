@@ -266,7 +266,7 @@ TEST_P(RandomWalk, EveryWalkKeepsToTheRulesAndEndsWithTheClosingPicture) {
     for (int run = GetParam(); run < runs; run += shards) {
         const std::uint32_t seed = first_seed + static_cast<std::uint32_t>(run);
         scripted::reset();
-        record_frames(false);
+        count_frames_only();
         std::mt19937 random(seed);
         const std::string script = schedule_walk(random);
         observe(observe_walk);

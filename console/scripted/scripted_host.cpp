@@ -54,7 +54,7 @@ void action(Micros at, std::function<void()> what) { add(Event{at, false, key_co
 
 void observe(std::function<void(Moment)> observer) { state.observer = std::move(observer); }
 
-void record_frames(bool on) { state.recording = on; }
+void count_frames_only() { state.recording = false; }
 const std::vector<Frame>& frames() { return state.frames; }
 std::size_t present_count() { return state.presents; }
 std::string_view standard_output() { return state.output; }
