@@ -198,14 +198,16 @@ void check_viewer(const screen::ScreenImage& grid) {
     require(nav.last_key == enter, [&] { return "last_key in the viewer is " + std::to_string(nav.last_key); });
     require(nav.chosen_entry == nav.list_selection, "the chosen entry differs from the list's selection");
     require(nav.entry_title.view() == nav.list_titles[nav.chosen_entry].view(), "the viewer opened another entry");
-    const std::int16_t top = viewer::top_line();
+    // The window's top, as row 7 shows it: its last line, three digits.
+    const std::string last_line = row(grid, 7, 53, 55);
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    require(last_line.size() == 3 && std::all_of(last_line.begin(), last_line.end(), digit),
+            [&] { return "row 7 shows line \"" + last_line + "\""; });
+    const int top = std::stoi(last_line) - viewer::window_lines;
     const int total = nav.entry_line_count;
     require(top >= 0 && top <= total - viewer::window_lines, [&] {
         return "window top " + std::to_string(top) + " outside 0.." + std::to_string(total - viewer::window_lines);
     });
-    std::array<char, 4> last_line{};
-    std::snprintf(last_line.data(), last_line.size(), "%03d", top + viewer::window_lines);
-    require(row(grid, 7, 53, 55) == last_line.data(), [&] { return "row 7 shows line " + row(grid, 7, 53, 55); });
     // The window holds the article's lines from the top on, under the frame's two marks of row 9.
     const auto article = content::find_article(nav.section_key.view(), nav.chosen_entry);
     require(article.has_value(), "an entry without stored lines");

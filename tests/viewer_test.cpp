@@ -160,7 +160,6 @@ TEST_F(ViewerTest, TheFirstBoardShowsItsFourteenLinesThenTwoOfTheNextAndNeverMov
         EXPECT_EQ(s.percentage, "100");
     }
     EXPECT_TRUE(window_shows(1, 0));  // lines 14 and 15 of the unit are the next board's first
-    EXPECT_EQ(viewer::top_line(), 0);
 }
 
 TEST_F(ViewerTest, TheFrameMarksStandOnTheWindowsFirstRowAfterEveryCopy) {
@@ -207,7 +206,6 @@ TEST_F(ViewerTest, ShortArticlesShowTheirLinesOnlyAndNeverScroll) {
         EXPECT_EQ(s.count, "04 ");
         EXPECT_EQ(s.percentage, "100");
     }
-    EXPECT_EQ(viewer::top_line(), 0);
     const content::ArticleUnit unit7 = content::unit(7);
     EXPECT_EQ(std::memcmp(&console::grid()[screen::cell_offset(1, 10)], unit7.bytes + 232 * 160, 160), 0);
     for (int r = 13; r <= 24; ++r) {
