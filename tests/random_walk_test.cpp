@@ -176,7 +176,7 @@ void check_track_at_rest(const screen::ScreenImage& grid) {
 }
 
 void check_list(const screen::ScreenImage& grid) {
-    const auto& nav = navigation::state;
+    const auto& nav = shell::navigation_state();
     bool known_section = false;
     for (const content::Section& section : content::sections) {
         known_section |= nav.section_key.view() == section.key && nav.entry_count == section.entry_count;
@@ -193,7 +193,7 @@ void check_list(const screen::ScreenImage& grid) {
 }
 
 void check_viewer(const screen::ScreenImage& grid) {
-    const auto& nav = navigation::state;
+    const auto& nav = shell::navigation_state();
     // The list was left with Enter on the entry now shown; the viewer keeps both as they were.
     require(nav.last_key == enter, [&] { return "last_key in the viewer is " + std::to_string(nav.last_key); });
     require(nav.chosen_entry == nav.list_selection, "the chosen entry differs from the list's selection");
@@ -276,7 +276,7 @@ TEST_P(RandomWalk, EveryWalkKeepsToTheRulesAndEndsWithTheClosingPicture) {
         std::string failure;
         try {
             const int code = scripted_run::run_program();
-            const auto& nav = navigation::state;
+            const auto& nav = shell::navigation_state();
             if (code != 0) failure = "exit code " + std::to_string(code) + ": " + std::string(standard_output());
             else if (console::grid() != content::closing_screen()) failure = "it ended without the closing picture";
             else if (console::cursor().shape != screen::CursorShape::underline || console::cursor().column != 1 ||

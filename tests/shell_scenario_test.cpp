@@ -7,7 +7,6 @@
 #include "catalog_tail.hpp"
 #include "console/console.hpp"
 #include "content/content.hpp"
-#include "shell/navigation.hpp"
 #include "tests/support/program_fixture.hpp"
 #include "console/scripted/scripted_host.hpp"
 #include "tests/support/screen_text.hpp"

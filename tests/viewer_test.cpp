@@ -8,7 +8,6 @@
 #include "console/console.hpp"
 #include "content/content.hpp"
 #include "content/positions.hpp"
-#include "shell/navigation.hpp"
 #include "shell/shell.hpp"
 #include "console/scripted/scripted_host.hpp"
 #include "tests/support/screen_text.hpp"
@@ -177,17 +176,11 @@ TEST_F(ViewerTest, TheFrameMarksStandOnTheWindowsFirstRowAfterEveryCopy) {
     EXPECT_EQ(console::text_attribute() & 0x0F, 7);
 }
 
-TEST_F(ViewerTest, EnterAndEscRedrawOnceMoreAndLeaveTheNavigationAlone) {
-    navigation::state.last_key = enter;
-    navigation::state.chosen_entry = 4;
-    navigation::state.list_selection = 4;
+TEST_F(ViewerTest, EnterAndEscRedrawOnceMore) {
     key_at(ms(1), enter);
     viewer::view_article(53, ShortString<255>("arti"), {}, {}, 4);
     EXPECT_EQ(frames().size(), 1U);  // one wait for a key, then the Enter's redraw and back
     EXPECT_EQ(row(console::grid(), 7, 53, 59), "016/053");
-    EXPECT_EQ(navigation::state.last_key, enter);
-    EXPECT_EQ(navigation::state.chosen_entry, 4);
-    EXPECT_EQ(navigation::state.list_selection, 4);
 }
 
 TEST_F(ViewerTest, AThirtyCharacterAuthorCoversTheFieldsBracket) {
