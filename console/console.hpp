@@ -14,8 +14,9 @@
 namespace console {
 
 // Sets the console up as the program starts: whole-screen window, no pending key, break or file
-// error (the run's end's state starts afresh too), and `text_attribute` from the start-up attribute with its blink bit cleared (there is no
-// screen to inherit one from here, so light grey on black). The grid and cursor stay as they are.
+// error (the run's end's state starts afresh too), and `text_attribute` from the start-up
+// attribute with its blink bit cleared (there is no screen to inherit one from here, so light grey
+// on black). The grid and cursor stay as they are.
 inline constexpr std::uint8_t start_up_attribute = 0x07;
 void start(std::uint8_t start_attribute = start_up_attribute);
 // Everything back to the state of a freshly loaded program (grid zero, cursor 1,1 at its start-up

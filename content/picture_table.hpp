@@ -14,9 +14,8 @@ struct PictureRow {
     int block_rows;
 };
 
-inline constexpr std::array<PictureRow, 6> picture_table = {{
-    {"intro", 100}, {"menu", 100}, {"list", 100}, {"help", 100}, {"closing", 25}, {"viewer", 100},
-}};
+inline constexpr std::array<PictureRow, 6> picture_table = {
+    {{"intro", 100}, {"menu", 100}, {"list", 100}, {"help", 100}, {"closing", 25}, {"viewer", 100}}};
 
 // The row of a picture by name; the table's size when there is none.
 constexpr std::size_t picture_index(std::string_view name) {

@@ -42,12 +42,13 @@ const std::vector<Room>& rooms() {
         {"catalog", {"catalog/"}, {"files", "content", "console", "run_end", "seam", "base"}},
         {"menus", {"menus/"}, {"catalog", "content", "console", "run_end", "seam", "base"}},
         {"viewer", {"viewer/"}, {"content", "console", "run_end", "seam", "base"}},
-        {"shell", {"shell/"},
-         {"menus", "viewer", "catalog", "files", "content", "console", "run_end", "seam", "base"}},
-        {"tools", {"tools/"},
+        {"shell", {"shell/"}, {"menus", "viewer", "catalog", "files", "content", "console", "run_end", "seam", "base"}},
+        {"tools",
+         {"tools/"},
          {"shell", "menus", "viewer", "catalog", "files", "content", "console", "run_end", "seam", "base",
           "terminal_host", "web_host", "scripted_host"}},
-        {"tests", {"tests/", "bench/", "fuzz/"},
+        {"tests",
+         {"tests/", "bench/", "fuzz/"},
          {"tools", "shell", "menus", "viewer", "catalog", "files", "content", "console", "run_end", "seam", "base",
           "terminal_host", "web_host", "scripted_host"}},
     };
@@ -129,7 +130,7 @@ TEST(Layering, TheTableRefusesWhatPointsUpOrSideways) {
         bool allowed;
     };
     const std::array<Case, 10> cases = {{
-        {"base/real.cpp", "console/console.hpp", false},       // the ground reaching up
+        {"base/real.cpp", "console/console.hpp", false},        // the ground reaching up
         {"files/text_file.cpp", "catalog/catalog.hpp", false},  // a layer reaching up
         {"console/console.cpp", "shell/shell.hpp", false},
         {"console/terminal/terminal_host.cpp", "console/console.hpp", false},  // a host into the logic

@@ -9,7 +9,7 @@
 #                                   tests and its measurements (make web, make test-web, make bench-web)
 set -euo pipefail
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libncurses-dev libvterm-dev
-          libpng-dev libfreetype-dev fonts-pc tmux screen
+          libpng-dev libfreetype-dev fonts-pc tmux screen clang-format
           ansilove)  # the art archives' renderer, which the tests hold the exported art against
 # The end-to-end tests also run the reader in xterm.js, under Node: Debian's nodejs and npm where
 # the machine has no node of its own.

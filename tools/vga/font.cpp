@@ -18,9 +18,7 @@ struct FreeTypeFace {
     }
 };
 
-std::string describe(int byte, const char* problem) {
-    return "glyph of byte " + std::to_string(byte) + ": " + problem;
-}
+std::string describe(int byte, const char* problem) { return "glyph of byte " + std::to_string(byte) + ": " + problem; }
 
 // Copies the rendered monochrome bitmap into the cell, placed by its bearing from the baseline.
 std::string copy_glyph(const FT_GlyphSlot slot, int ascender, int byte, Glyph& glyph) {
