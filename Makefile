@@ -17,20 +17,26 @@ FUZZ_SECONDS ?= 60
 
 .PHONY: all deps run test test-plain test-asan test-web web bench-web pictures art fuzz bench clean
 
-all: deps $(BUILD)/Makefile
+# Configured again each time, so that a build made for the reader alone (make run) gains its tests
+# and tools once their packages are there.
+all: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUD_TESTS=ON > /dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 deps:
 	@tools/install-deps.sh
 
 $(BUILD)/Makefile:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUD_TESTS=ON
 
 $(ASAN_BUILD)/Makefile:
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZUD_SANITIZE=ON
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZUD_SANITIZE=ON -DZUD_TESTS=ON
 
-# The reader alone: neither the tests nor the picture renderer are built first.
-run: deps $(BUILD)/Makefile
+# The reader alone: only what it needs is installed, and neither the tests nor the picture renderer
+# are built first; a new build is configured with the tests only where their packages are there.
+run:
+	@tools/install-deps.sh --run
+	@test -f $(BUILD)/Makefile || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j $(JOBS) --target zud04
 	cd $(BUILD) && ./Zud-04.Exe
 
@@ -96,7 +102,7 @@ fuzz: $(FUZZ_BUILD)/Makefile
 # Configured again after the install, so that Google Benchmark is found when it has just come.
 bench: deps $(BUILD)/Makefile
 	@tools/install-deps.sh --bench
-	cmake -S . -B $(BUILD) > /dev/null
+	cmake -S . -B $(BUILD) -DZUD_TESTS=ON > /dev/null
 	cmake --build $(BUILD) -j $(JOBS) --target zud04 reader_bench micro_bench
 	$(BUILD)/bench/micro_bench --benchmark_out=$(BUILD)/bench/micro.txt --benchmark_out_format=console
 	$(BUILD)/bench/reader_bench $(BUILD)/Zud-04.Exe --results bench/results.md --micro $(BUILD)/bench/micro.txt

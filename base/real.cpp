@@ -4,8 +4,6 @@
 
 #include <bit>
 
-#include "console/console.hpp"
-
 namespace real {
 namespace {
 
@@ -85,7 +83,9 @@ Real multiply(Real a, Real b) {
 }
 
 Real divide(Real a, Real b) {
-    if (b.exponent == 0) console::stop_with_error(200);
+    // The divisor is never zero where the program divides; should it be, the quotient is the
+    // largest magnitude, as an overflow is.
+    if (b.exponent == 0) return Real{a.negative != b.negative, 255, (top_bit << 1) - 1};
     if (a.exponent == 0) return Real{};
     constexpr int extra = 64;  // quotient bits beyond the significand's, ample for one rounding
     const u128 numerator = static_cast<u128>(a.significand) << extra;

@@ -25,7 +25,8 @@ Real from_double(double value);
 double to_double(Real value);
 
 Real multiply(Real a, Real b);
-// A zero divisor ends the run with runtime error 200.
+// The divisor must not be zero: a caller that may meet one raises the runtime error itself
+// (run_end/error_numbers.hpp); a zero divisor gives the largest magnitude.
 Real divide(Real a, Real b);
 
 // -1, 0 or 1, exactly.

@@ -32,25 +32,25 @@ void write_text(const std::filesystem::path& file) {
 
 struct Step {
     const char* name;
-    std::string (*bytes)(bool application);
+    std::string (*bytes)(CursorKeys mode);
     int presses;
 };
 
 // The step's names pair each with the reader's key it stands beside.
 const Step steps[] = {
-    {"Down: j", [](bool) { return std::string("j"); }, 5},
-    {"Down", [](bool a) { return key_bytes(Key::down, a); }, 5},
-    {"Up: k", [](bool) { return std::string("k"); }, 5},
-    {"Up", [](bool a) { return key_bytes(Key::up, a); }, 5},
-    {"PgDn: space", [](bool) { return std::string(" "); }, 3},
-    {"PgDn", [](bool a) { return key_bytes(Key::page_down, a); }, 3},
-    {"PgUp: b", [](bool) { return std::string("b"); }, 3},
-    {"PgUp", [](bool a) { return key_bytes(Key::page_up, a); }, 3},
-    {"End", [](bool a) { return key_bytes(Key::end, a); }, 1},
-    {"Home", [](bool a) { return key_bytes(Key::home, a); }, 1},
-    {"End", [](bool a) { return key_bytes(Key::end, a); }, 1},
-    {"Home", [](bool a) { return key_bytes(Key::home, a); }, 1},
-    {"nothing (Up at the top)", [](bool a) { return key_bytes(Key::up, a); }, 3},
+    {"Down: j", [](CursorKeys) { return std::string("j"); }, 5},
+    {"Down", [](CursorKeys m) { return key_bytes(Key::down, m); }, 5},
+    {"Up: k", [](CursorKeys) { return std::string("k"); }, 5},
+    {"Up", [](CursorKeys m) { return key_bytes(Key::up, m); }, 5},
+    {"PgDn: space", [](CursorKeys) { return std::string(" "); }, 3},
+    {"PgDn", [](CursorKeys m) { return key_bytes(Key::page_down, m); }, 3},
+    {"PgUp: b", [](CursorKeys) { return std::string("b"); }, 3},
+    {"PgUp", [](CursorKeys m) { return key_bytes(Key::page_up, m); }, 3},
+    {"End", [](CursorKeys m) { return key_bytes(Key::end, m); }, 1},
+    {"Home", [](CursorKeys m) { return key_bytes(Key::home, m); }, 1},
+    {"End", [](CursorKeys m) { return key_bytes(Key::end, m); }, 1},
+    {"Home", [](CursorKeys m) { return key_bytes(Key::home, m); }, 1},
+    {"nothing (Up at the top)", [](CursorKeys m) { return key_bytes(Key::up, m); }, 3},
 };
 
 }  // namespace
@@ -81,7 +81,7 @@ RunFigures measure_less(Micros idle_span) {
         }
         if (answers == nullptr) answers = &figures.keys.emplace_back(KeyAnswers{step.name, {}});
         for (int i = 0; i < step.presses; ++i) {
-            answers->answers.push_back(press(run, step.bytes(application_cursor_keys(run)), quiet));
+            answers->answers.push_back(press(run, step.bytes(cursor_keys(run)), quiet));
         }
     }
     if (run.screen->row_text(1).rfind("1:", 0) != 0) trouble("less is not back on its first line");

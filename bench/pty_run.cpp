@@ -97,11 +97,11 @@ void send(PtyRun& run, std::string_view bytes) {
     }
 }
 
-bool application_cursor_keys(const PtyRun& run) {
+CursorKeys cursor_keys(const PtyRun& run) {
     const std::size_t on = run.output.rfind("\x1b[?1h");
     const std::size_t off = run.output.rfind("\x1b[?1l");
-    if (on == std::string::npos) return false;
-    return off == std::string::npos || off < on;
+    if (on == std::string::npos) return CursorKeys::normal;
+    return off == std::string::npos || off < on ? CursorKeys::application : CursorKeys::normal;
 }
 
 int finish(PtyRun& run, Micros limit) {

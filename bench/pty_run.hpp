@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/terminal_keys.hpp"
 #include "tests/pty/pty_process.hpp"
 #include "tests/vterm/emulator.hpp"
 
@@ -53,9 +54,9 @@ bool record_until_quiet(PtyRun& run, Micros quiet, Micros limit);
 
 void send(PtyRun& run, std::string_view bytes);
 
-// Whether the program switched the terminal to application cursor keys (DECCKM), which changes
-// what the arrow keys, Home and End send.
-bool application_cursor_keys(const PtyRun& run);
+// The cursor-key mode the program last set (DECCKM), which changes what the arrow keys, Home and
+// End send.
+CursorKeys cursor_keys(const PtyRun& run);
 
 // Waits up to `limit` for the program to end, then kills it; returns its exit code.
 int finish(PtyRun& run, Micros limit);

@@ -71,7 +71,7 @@ RunFigures measure_reader(const std::string& executable, int menu_downs, Micros 
     reader.argv = {"./Zud-04.Exe"};
     start(run, reader);
     const auto trouble = [&](const std::string& what) { figures.troubles.push_back(what); };
-    const auto key = [&](Key k) { return key_bytes(k, application_cursor_keys(run)); };
+    const auto key = [&](Key k) { return key_bytes(k, cursor_keys(run)); };
 
     // The intro picture (the caption and bar below row 22 come with it), then the bar to its end;
     // the seven-second pause that follows is quiet.

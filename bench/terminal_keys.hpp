@@ -7,8 +7,11 @@ namespace bench {
 
 enum class Key { up, down, page_up, page_down, home, end, enter, esc };
 
-inline std::string key_bytes(Key key, bool application_cursor_keys) {
-    const std::string arrow = application_cursor_keys ? "\x1bO" : "\x1b[";
+// The cursor-key mode (DECCKM) the program left the terminal in.
+enum class CursorKeys { normal, application };
+
+inline std::string key_bytes(Key key, CursorKeys mode) {
+    const std::string arrow = mode == CursorKeys::application ? "\x1bO" : "\x1b[";
     switch (key) {
         case Key::up: return arrow + "A";
         case Key::down: return arrow + "B";

@@ -9,6 +9,7 @@
 #include "console/host.hpp"
 #include "console/key_ring.hpp"
 #include "base/real_format.hpp"
+#include "run_end/run_end.hpp"
 
 namespace console {
 namespace {
@@ -25,8 +26,6 @@ struct State {
     std::uint8_t text_attribute = start_up_attribute;
     key_ring::KeyRing keys{};  // the keyboard queue
     std::uint8_t pending_second_code = 0;
-    bool break_requested = false;
-    std::uint8_t pending_io_error = 0;
 };
 
 State state;
@@ -34,8 +33,7 @@ State state;
 // Pulls whatever the host has decoded into the queue; a Ctrl+Break empties the queue and leaves
 // the keystroke 0/0 in it.
 void note_break() {
-    if (host::take_break()) {
-        state.break_requested = true;
+    if (run_end::note_break()) {
         key_ring::clear(state.keys);
         key_ring::push(state.keys, key_codes::KeyStroke{0, 0});
     }
@@ -100,16 +98,13 @@ void store_console_byte(std::uint8_t c) {
 
 
 [[noreturn]] void end_with_break() {
-    state.break_requested = false;
+    run_end::clear_break();
     key_ring::clear(state.keys);
     // ^C is written even while a file error silences console output.
-    const std::uint8_t saved = state.pending_io_error;
-    state.pending_io_error = 0;
     for (const char c : std::string_view("^C\r\n")) {
         store_console_byte(static_cast<std::uint8_t>(c));
     }
-    state.pending_io_error = saved;
-    end_program(255);
+    end_program(run_end::errors::break_exit_code);
 }
 
 }  // namespace
@@ -117,13 +112,13 @@ void store_console_byte(std::uint8_t c) {
 // The test that ends every console write and every read_key.
 void act_on_break() {
     note_break();
-    if (state.break_requested) end_with_break();
+    if (run_end::break_requested()) end_with_break();
 }
 
 namespace {
 
 void write_bytes(std::string_view text) {
-    if (state.pending_io_error == 0) {
+    if (run_end::pending_io_error() == 0) {
         for (const char c : text) store_console_byte(static_cast<std::uint8_t>(c));
     }
     act_on_break();
@@ -135,8 +130,7 @@ void start(std::uint8_t start_attribute) {
     state.text_attribute = static_cast<std::uint8_t>(start_attribute & 0x7F);
     key_ring::clear(state.keys);
     state.pending_second_code = 0;
-    state.break_requested = false;
-    state.pending_io_error = 0;
+    run_end::reset_state();
 }
 
 void reset_state() { state = State{}; }
@@ -274,63 +268,17 @@ void delay_ms(std::uint16_t milliseconds) {
 
 void end_program(std::uint8_t exit_code) {
     present();
-    host::exit_process(exit_code);
+    run_end::exit(exit_code);
 }
 
 void check_io(std::source_location where) {
-    if (state.pending_io_error != 0) stop_with_error(state.pending_io_error, where);
+    if (run_end::pending_io_error() != 0) stop_with_error(run_end::pending_io_error(), where);
 }
-
-namespace {
-
-// A fixed four-digit pair for each checking place: the file's name folded to 16 bits, then the line.
-std::uint16_t file_code(const char* path) {
-    const char* name = path;
-    for (const char* p = path; *p != '\0'; ++p) {
-        if (*p == '/') name = p + 1;
-    }
-    std::uint32_t hash = 2166136261U;
-    for (const char* p = name; *p != '\0'; ++p) {
-        hash = (hash ^ static_cast<std::uint8_t>(*p)) * 16777619U;
-    }
-    return static_cast<std::uint16_t>(hash ^ (hash >> 16));
-}
-
-void put_hex4(char* out, std::uint16_t value) {
-    constexpr std::string_view digits = "0123456789ABCDEF";
-    for (int i = 3; i >= 0; --i) {
-        out[i] = digits[value & 0xF];
-        value = static_cast<std::uint16_t>(value >> 4);
-    }
-}
-
-}  // namespace
 
 void stop_with_error(std::uint8_t error, std::source_location where) {
-    // "Runtime error NNN at SSSS:OOOO." CR LF
-    std::array<char, 40> message{};
-    std::size_t n = 0;
-    for (const char c : std::string_view("Runtime error ")) message[n++] = c;
-    message[n++] = static_cast<char>('0' + error / 100);
-    message[n++] = static_cast<char>('0' + error / 10 % 10);
-    message[n++] = static_cast<char>('0' + error % 10);
-    for (const char c : std::string_view(" at ")) message[n++] = c;
-    put_hex4(&message[n], file_code(where.file_name()));
-    n += 4;
-    message[n++] = ':';
-    put_hex4(&message[n], static_cast<std::uint16_t>(where.line()));
-    n += 4;
-    message[n++] = '.';
-    message[n++] = '\r';
-    message[n++] = '\n';
     present();
-    host::write_stdout(std::string_view(message.data(), n));
-    host::exit_process(error);
+    run_end::stop_with_error(error, where);
 }
-
-void set_io_error(std::uint8_t error) { state.pending_io_error = error; }
-
-std::uint8_t pending_io_error() { return state.pending_io_error; }
 
 void present() { host::present(state.grid, state.cursor); }
 

@@ -14,8 +14,9 @@
 namespace console {
 
 // Sets the console up as the program starts: whole-screen window, no pending key, break or file
-// error, and `text_attribute` from the start-up attribute with its blink bit cleared (there is no
-// screen to inherit one from here, so light grey on black). The grid and cursor stay as they are.
+// error (the run's end's state starts afresh too), and `text_attribute` from the start-up
+// attribute with its blink bit cleared (there is no screen to inherit one from here, so light grey
+// on black). The grid and cursor stay as they are.
 inline constexpr std::uint8_t start_up_attribute = 0x07;
 void start(std::uint8_t start_attribute = start_up_attribute);
 // Everything back to the state of a freshly loaded program (grid zero, cursor 1,1 at its start-up
@@ -55,9 +56,10 @@ void wait_for_input();
 // Timing and the end of the run.
 void delay_ms(std::uint16_t milliseconds);
 [[noreturn]] void end_program(std::uint8_t exit_code);
-// Ends the run through stop_with_error when a file error is pending. The location printed in the
-// message is fixed for each place that checks.
+// Ends the run through stop_with_error when a file error is pending (run_end/run_end.hpp). The
+// location printed in the message is fixed for each place that checks.
 void check_io(std::source_location where = std::source_location::current());
+// Shows the grid, then ends the run with the runtime error message (run_end/run_end.hpp).
 [[noreturn]] void stop_with_error(std::uint8_t error,
                                   std::source_location where = std::source_location::current());
 
@@ -65,10 +67,6 @@ void check_io(std::source_location where = std::source_location::current());
 // otherwise nothing. Every console write and read_key ends with it, and the file layer calls it
 // before each of its host calls, as DOS notices a Ctrl+C during a call of its own.
 void act_on_break();
-
-// The last failed file operation's error number; 0 when none. Set only by the file layer.
-void set_io_error(std::uint8_t error);
-std::uint8_t pending_io_error();
 
 // Shows the grid now; the console does this itself before every pause and every wait for a key.
 void present();

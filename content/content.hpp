@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console/screen.hpp"
+#include "content/picture_table.hpp"
 
 namespace content {
 
@@ -21,12 +22,12 @@ struct ImageBlock {
     std::array<std::uint8_t, static_cast<std::size_t>(Rows - 25) * line_bytes> hidden;
 };
 
-extern const ImageBlock<100> intro_block;
-extern const ImageBlock<100> menu_block;
-extern const ImageBlock<100> list_block;
-extern const ImageBlock<100> help_block;
-extern const ImageBlock<25> closing_block;
-extern const ImageBlock<100> viewer_block;
+extern const ImageBlock<block_rows_of<picture_index("intro")>> intro_block;
+extern const ImageBlock<block_rows_of<picture_index("menu")>> menu_block;
+extern const ImageBlock<block_rows_of<picture_index("list")>> list_block;
+extern const ImageBlock<block_rows_of<picture_index("help")>> help_block;
+extern const ImageBlock<block_rows_of<picture_index("closing")>> closing_block;
+extern const ImageBlock<block_rows_of<picture_index("viewer")>> viewer_block;
 
 inline const screen::ScreenImage& intro_screen() { return intro_block.shown; }
 inline const screen::ScreenImage& menu_screen() { return menu_block.shown; }

@@ -3,7 +3,7 @@
 #include <cerrno>
 
 #include "files/files.hpp"
-#include "console/console.hpp"
+#include "run_end/run_end.hpp"
 
 namespace files {
 
@@ -65,7 +65,7 @@ std::uint8_t error_number(int host_error) {
     }
 }
 
-void fail(std::uint8_t number) { console::set_io_error(number); }
+void fail(std::uint8_t number) { run_end::set_io_error(number); }
 
 void fail_with_host_error(int host_error) { fail(error_number(host_error)); }
 

@@ -4,14 +4,6 @@
 
 namespace files {
 
-// The disk faults: 150 plus the fault's code.
-inline constexpr std::uint8_t write_protected = 150;
-inline constexpr std::uint8_t unknown_unit = 151;
-inline constexpr std::uint8_t drive_not_ready = 152;
-inline constexpr std::uint8_t seek_error = 156;
-inline constexpr std::uint8_t unknown_media = 157;
-inline constexpr std::uint8_t general_failure = 162;
-
 // The error number for an errno value from a failed open, create, read, write, seek, size,
 // close or delete.
 std::uint8_t error_number(int host_error);

@@ -1,6 +1,6 @@
 #pragma once
 // The system's own files: files of one-byte records (the executable and the catalog copy) and
-// read-only text files (the catalog). Every failure sets the console's pending file error to the
+// read-only text files (the catalog). Every failure sets the run's pending file error to the
 // system's error number (files/file_errors.hpp). Whether a file is open is tracked here, so an
 // operation on a file that is not open fails with 103 and never reaches the host.
 //
@@ -13,20 +13,12 @@
 #include <string_view>
 
 #include "base/short_string.hpp"
+#include "run_end/error_numbers.hpp"
 
 namespace files {
 
-// The system's error numbers.
-inline constexpr std::uint8_t file_not_found = 2;
-inline constexpr std::uint8_t path_not_found = 3;
-inline constexpr std::uint8_t too_many_open_files = 4;
-inline constexpr std::uint8_t access_denied = 5;
-inline constexpr std::uint8_t invalid_handle = 6;
-inline constexpr std::uint8_t invalid_access_code = 12;
-inline constexpr std::uint8_t short_read = 100;
-inline constexpr std::uint8_t short_write = 101;
-inline constexpr std::uint8_t file_not_open = 103;
-inline constexpr std::uint8_t malformed_number = 106;
+// The system's error numbers, by their names in the run's end's table.
+using namespace run_end::errors;
 
 inline constexpr std::uint8_t ctrl_z = 0x1A;  // ends a text file wherever it stands
 

@@ -3,10 +3,10 @@
 
 #include <array>
 
-#include "console/console.hpp"
 #include "files/file_errors.hpp"
 #include "files/host_file.hpp"
 #include "files/integer_text.hpp"
+#include "run_end/run_end.hpp"
 
 namespace files {
 namespace {
@@ -19,7 +19,7 @@ constexpr int nothing_left = -1;
 
 // A pending error silences every read; otherwise a file that is not open fails with 103.
 bool may_read(const TextFile& file) {
-    if (console::pending_io_error() != 0) return false;
+    if (run_end::pending_io_error() != 0) return false;
     if (!file.open) fail(file_not_open);
     return file.open;
 }

@@ -21,6 +21,7 @@
 #include "files/files.hpp"
 #include "shell/shell.hpp"
 #include "tests/support/runtime_error.hpp"
+#include "run_end/run_end.hpp"
 
 namespace fuzz_entry {
 namespace {
@@ -129,7 +130,7 @@ std::string read_whole_file(const char* name) {
 // A freshly loaded program, with a host that keeps no frames.
 void fresh_state() {
     scripted::reset();
-    scripted::record_frames(false);
+    scripted::count_frames_only();
     shell::reset_all_state();
 }
 
@@ -281,14 +282,14 @@ std::string text_file(Input input) {
             case 2: {
                 const std::int32_t got = files::read_integer_line(file);
                 const std::optional<std::int32_t> expected = model.integer();
-                const std::uint8_t error = console::pending_io_error();
+                const std::uint8_t error = run_end::pending_io_error();
                 if (expected && (got != *expected || error != 0)) {
                     fault = "an integer read gave " + std::to_string(got) + " with error " + std::to_string(error) +
                             " instead of " + std::to_string(*expected);
                 } else if (!expected && (got != 0 || error != files::malformed_number)) {
                     fault = "a malformed integer gave " + std::to_string(got) + " with error " + std::to_string(error);
                 }
-                console::set_io_error(0);
+                run_end::set_io_error(0);
                 break;
             }
             default:
@@ -296,7 +297,7 @@ std::string text_file(Input input) {
                 model.position = 0;
                 break;
         }
-        if (console::pending_io_error() != 0) fault = "a read of an open file failed with " + std::to_string(console::pending_io_error());
+        if (run_end::pending_io_error() != 0) fault = "a read of an open file failed with " + std::to_string(run_end::pending_io_error());
         if (!fault.empty()) return fault;
     }
     // Each line read takes at least one byte until the end, so the reading stops.
@@ -307,7 +308,7 @@ std::string text_file(Input input) {
     }
     if (!model.ends_text()) return "the reader never reached the end of the text";
     files::close(file);
-    if (console::pending_io_error() != 0) return "closing failed with " + std::to_string(console::pending_io_error());
+    if (run_end::pending_io_error() != 0) return "closing failed with " + std::to_string(run_end::pending_io_error());
     return "";
 }
 
@@ -445,8 +446,8 @@ std::string extraction(Input input) {
         if (got != static_cast<ssize_t>(tail)) return "the harness cannot read the executable back";
     }
     const std::uint8_t expected_error = complete ? 0 : files::short_read;
-    if (console::pending_io_error() != expected_error) {
-        return "the extraction left error " + std::to_string(console::pending_io_error()) + " instead of " +
+    if (run_end::pending_io_error() != expected_error) {
+        return "the extraction left error " + std::to_string(run_end::pending_io_error()) + " instead of " +
                std::to_string(expected_error);
     }
     const std::string copy = read_whole_file(catalog::catalog_file_name.data());

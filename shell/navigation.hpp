@@ -1,7 +1,7 @@
 #pragma once
-// The navigation state: the shell's own. It hands the menus and the catalog readers what they
-// need by argument and keeps what they give back. Everything is allocated for the whole run and
-// starts zero or empty.
+// The navigation state's shape. The state itself is the shell's own, private to shell.cpp: it
+// hands the menus and the catalog readers what they need by argument and keeps what they give
+// back. Everything is allocated for the whole run and starts zero or empty.
 #include <cstdint>
 
 #include "base/short_string.hpp"
@@ -24,9 +24,5 @@ struct State {
     std::uint8_t entry_line_count = 0;
     files::TextFile catalog_file;
 };
-
-inline State state;
-
-inline void reset_state() { state = State{}; }
 
 }  // namespace navigation

@@ -8,11 +8,14 @@
 #include "content/sections.hpp"
 #include "files/files.hpp"
 #include "menus/menus.hpp"
+#include "run_end/run_end.hpp"
 #include "shell/navigation.hpp"
 #include "viewer/viewer.hpp"
 
 namespace shell {
 namespace {
+
+navigation::State nav_state;
 
 void start_up() {
     console::start();
@@ -20,14 +23,14 @@ void start_up() {
     console::clear_screen_memory();
     console::put_screen(content::intro_screen());
     catalog::extract_catalog(catalog::catalog_file_name, catalog::tail_length);
-    files::bind(navigation::state.catalog_file, catalog::catalog_file_name);
+    files::bind(nav_state.catalog_file, catalog::catalog_file_name);
     console::delay_ms(intro_pause_ms);  // keys typed now stay queued for the main menu
 }
 
 [[noreturn]] void shut_down() {
     console::clear_screen_memory();
     console::put_screen(content::closing_screen());
-    files::erase(navigation::state.catalog_file);
+    files::erase(nav_state.catalog_file);
     console::check_io();
     console::show_cursor();
     console::move_cursor(1, 23);
@@ -36,7 +39,7 @@ void start_up() {
 
 // One visit to a section: its list, and the viewer for each entry opened from it.
 void visit_section(const content::Section& section) {
-    auto& nav = navigation::state;
+    auto& nav = nav_state;
     nav.section_key = section.key;
     nav.entry_count = section.entry_count;
     catalog::load_section_list(nav.catalog_file, nav.section_key.view(), nav.entry_count, nav.list_titles,
@@ -57,15 +60,13 @@ void visit_section(const content::Section& section) {
                              ShortString<255>(nav.entry_title.view()), ShortString<255>(nav.entry_author.view()),
                              nav.chosen_entry);
         console::put_screen(content::list_screen());
-        // The viewer leaves last_key alone, so it still holds the list's Enter.
-        if (nav.last_key == key_codes::esc) return;
     }
 }
 
 }  // namespace
 
 void run_program() {
-    auto& nav = navigation::state;
+    auto& nav = nav_state;
     start_up();
     for (;;) {
         console::clear_screen_memory();
@@ -86,12 +87,15 @@ void run_program() {
 
 void reset_all_state() {
     // A run ended in the middle of a catalog read leaves the file open: give its descriptor back.
-    if (navigation::state.catalog_file.open) files::close(navigation::state.catalog_file);
+    if (nav_state.catalog_file.open) files::close(nav_state.catalog_file);
+    run_end::reset_state();
     console::reset_state();
     catalog::reset_state();
-    navigation::reset_state();
+    nav_state = navigation::State{};
     menus::reset_state();
     viewer::reset_state();
 }
+
+const navigation::State& navigation_state() { return nav_state; }
 
 }  // namespace shell

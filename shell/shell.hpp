@@ -4,6 +4,8 @@
 // (content/sections.hpp) and owns the navigation state (shell/navigation.hpp).
 #include <cstdint>
 
+#include "shell/navigation.hpp"
+
 namespace shell {
 
 inline constexpr std::uint16_t intro_pause_ms = 7000;
@@ -13,5 +15,8 @@ inline constexpr std::uint16_t intro_pause_ms = 7000;
 
 // Every module's whole-run state back to that of a freshly loaded program.
 void reset_all_state();
+
+// The navigation state as it stands, read-only: for the tests that watch a run.
+const navigation::State& navigation_state();
 
 }  // namespace shell

@@ -13,6 +13,7 @@
 #include "tests/support/child_process.hpp"
 #include "console/scripted/scripted_host.hpp"
 #include "tests/support/screen_text.hpp"
+#include "run_end/run_end.hpp"
 
 namespace {
 
@@ -34,7 +35,7 @@ void extract() { catalog::extract_catalog(catalog::catalog_file_name, catalog::t
 TEST_F(ExtractTest, CopiesTheExecutablesLastBytesUnderCaptionAndBar) {
     write_file("Zud4.Dat", std::string(5000, 'o'));  // replaced without a question
     extract();
-    EXPECT_EQ(console::pending_io_error(), 0);
+    EXPECT_EQ(run_end::pending_io_error(), 0);
 
     const std::string executable = read_file("Zud-04.Exe");
     const std::string copy = read_file("Zud4.Dat");
@@ -63,7 +64,7 @@ TEST_F(ExtractTest, ATailLengthBelowOneCopiesNothing) {
         scripted::reset();
         write_file("Zud4.Dat", "old");
         catalog::extract_catalog(catalog::catalog_file_name, length);
-        EXPECT_EQ(console::pending_io_error(), 0);  // both files were opened and closed
+        EXPECT_EQ(run_end::pending_io_error(), 0);  // both files were opened and closed
         EXPECT_EQ(read_file("Zud4.Dat"), "");
         EXPECT_EQ(row(console::grid(), 23, 17, 40), caption);
         EXPECT_EQ(scripted::present_count(), 0U);
@@ -73,7 +74,7 @@ TEST_F(ExtractTest, ATailLengthBelowOneCopiesNothing) {
 TEST_F(ExtractTest, WithoutTheExecutableTheCopyIsZerosAnd103IsPending) {
     fs::remove("Zud-04.Exe");
     extract();
-    EXPECT_EQ(console::pending_io_error(), 103);
+    EXPECT_EQ(run_end::pending_io_error(), 103);
     EXPECT_EQ(read_file("Zud4.Dat"), std::string(static_cast<std::size_t>(catalog::tail_length), '\0'));
     // The open's failure silenced the caption and every redraw of the bar.
     EXPECT_EQ(row(console::grid(), 23, 1, 80), std::string(80, '\0'));
@@ -85,7 +86,7 @@ TEST_F(ExtractTest, AReadOnlyExecutableIsCopiedAllTheSame) {
     const child::Outcome outcome = child::run([](child::Outcome& out) {
         child::become_unprivileged();
         extract();
-        out.exit_code = console::pending_io_error();
+        out.exit_code = run_end::pending_io_error();
     });
     EXPECT_EQ(outcome.exit_code, 0);
     const std::string executable = read_file("Zud-04.Exe");
@@ -115,7 +116,7 @@ TEST_F(ExtractTest, ACatalogFileThatCannotBeCreatedLeaves103) {
         const child::Outcome outcome = child::run([](child::Outcome& out) {
             child::become_unprivileged();
             extract();
-            out.exit_code = console::pending_io_error();
+            out.exit_code = run_end::pending_io_error();
             out.said = row(console::grid(), 23, 1, 80);
         });
         EXPECT_EQ(outcome.exit_code, 103);
@@ -135,12 +136,13 @@ TEST_F(ExtractTest, APlantedLinkIsReplacedAndItsTargetLeftAlone) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         console::reset_state();
+        run_end::reset_state();
         fs::remove("Zud4.Dat");
         fs::remove("target");
         if (c.target_exists) write_file("target", "not yours");
         fs::create_symlink("target", "Zud4.Dat");
         extract();
-        EXPECT_EQ(console::pending_io_error(), 0);
+        EXPECT_EQ(run_end::pending_io_error(), 0);
         EXPECT_FALSE(fs::is_symlink("Zud4.Dat"));
         EXPECT_EQ(read_file("Zud4.Dat").size(), static_cast<std::size_t>(catalog::tail_length));
         EXPECT_EQ(fs::exists("target"), c.target_exists);
@@ -158,7 +160,7 @@ TEST_F(ExtractTest, AFullDiskIsAShortWriteAndStopsTheBarWhereItHappened) {
         const rlimit limit{room, room};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         extract();
-        out.exit_code = console::pending_io_error();
+        out.exit_code = run_end::pending_io_error();
         out.said = row(console::grid(), 23, 41, 63);
     });
     EXPECT_EQ(outcome.exit_code, 101);

@@ -7,6 +7,7 @@
 
 #include "catalog/catalog.hpp"
 #include "console/console.hpp"
+#include "run_end/run_end.hpp"
 #include "tests/support/catalog_fixture.hpp"
 #include "tests/support/runtime_error.hpp"
 #include "console/scripted/scripted_host.hpp"
@@ -217,6 +218,7 @@ TEST_F(ReaderTest, LineCountsAreKeptModulo256OrEndTheRunWith106) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count_and_rest);
         console::reset_state();
+        run_end::reset_state();
         write_file("Zud4.Dat", "sec\r\n" + crlf_lines({marker, "one", "ann", "d1"}) + c.count_and_rest);
         reader().section_key.assign("sec");
         reader().chosen_entry = 1;
@@ -237,6 +239,8 @@ TEST_F(ReaderTest, AMissingCatalogEndsTheRunWith2AtTheFirstRead) {
     EXPECT_TRUE(is_runtime_error_message(scripted::standard_output(), 2)) << scripted::standard_output();
 
     console::reset_state();
+
+    run_end::reset_state();
     scripted::reset();
     EXPECT_EQ(run_entry(), 2);
     EXPECT_TRUE(is_runtime_error_message(scripted::standard_output(), 2)) << scripted::standard_output();

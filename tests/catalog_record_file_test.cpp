@@ -7,6 +7,7 @@
 #include "files/files.hpp"
 #include "console/console.hpp"
 #include "tests/support/catalog_fixture.hpp"
+#include "run_end/run_end.hpp"
 
 namespace {
 
@@ -19,7 +20,7 @@ TEST_F(RecordFileTest, EveryOperationOnAFileThatIsNotOpenFailsWith103) {
     files::RecordFile missing;
     files::bind(missing, "missing");
     files::open_existing(missing);
-    EXPECT_EQ(console::pending_io_error(), 2);
+    EXPECT_EQ(run_end::pending_io_error(), 2);
     files::RecordFile closed;
     files::bind(closed, "data");
     files::open_existing(closed);
@@ -27,22 +28,22 @@ TEST_F(RecordFileTest, EveryOperationOnAFileThatIsNotOpenFailsWith103) {
 
     for (files::RecordFile* file : {&never_opened, &missing, &closed}) {
         std::uint8_t byte = 7;
-        console::set_io_error(0);
+        run_end::set_io_error(0);
         EXPECT_EQ(files::size(*file), 0);
-        EXPECT_EQ(console::pending_io_error(), 103);
-        console::set_io_error(0);
+        EXPECT_EQ(run_end::pending_io_error(), 103);
+        run_end::set_io_error(0);
         files::seek(*file, 0);
-        EXPECT_EQ(console::pending_io_error(), 103);
-        console::set_io_error(0);
+        EXPECT_EQ(run_end::pending_io_error(), 103);
+        run_end::set_io_error(0);
         files::read_byte(*file, byte);
-        EXPECT_EQ(console::pending_io_error(), 103);
+        EXPECT_EQ(run_end::pending_io_error(), 103);
         EXPECT_EQ(byte, 7);
-        console::set_io_error(0);
+        run_end::set_io_error(0);
         files::write_byte(*file, byte);
-        EXPECT_EQ(console::pending_io_error(), 103);
-        console::set_io_error(0);
+        EXPECT_EQ(run_end::pending_io_error(), 103);
+        run_end::set_io_error(0);
         files::close(*file);
-        EXPECT_EQ(console::pending_io_error(), 103);
+        EXPECT_EQ(run_end::pending_io_error(), 103);
     }
     EXPECT_EQ(read_file("data"), "abc");
 }
@@ -57,17 +58,17 @@ TEST_F(RecordFileTest, ReadingPastTheEndIsAShortRead) {
     files::seek(file, 1);
     files::read_byte(file, byte);
     EXPECT_EQ(byte, 'b');
-    EXPECT_EQ(console::pending_io_error(), 0);
+    EXPECT_EQ(run_end::pending_io_error(), 0);
     files::read_byte(file, byte);
-    EXPECT_EQ(console::pending_io_error(), 100);
+    EXPECT_EQ(run_end::pending_io_error(), 100);
     EXPECT_EQ(byte, 'b');  // a failed read fills nothing
 
     // A position before the start lies far past the end, as on the PC: the read comes up short.
-    console::set_io_error(0);
+    run_end::set_io_error(0);
     files::seek(file, -5);
-    EXPECT_EQ(console::pending_io_error(), 0);
+    EXPECT_EQ(run_end::pending_io_error(), 0);
     files::read_byte(file, byte);
-    EXPECT_EQ(console::pending_io_error(), 100);
+    EXPECT_EQ(run_end::pending_io_error(), 100);
     files::close(file);
 }
 
@@ -78,7 +79,7 @@ TEST_F(RecordFileTest, CreateReplacesAnExistingFile) {
     files::create(file);
     files::write_byte(file, 'n');
     files::close(file);
-    EXPECT_EQ(console::pending_io_error(), 0);
+    EXPECT_EQ(run_end::pending_io_error(), 0);
     EXPECT_EQ(read_file("data"), "n");
 }
 

@@ -12,6 +12,7 @@
 #include "console/console.hpp"
 #include "tests/support/catalog_fixture.hpp"
 #include "tests/support/child_process.hpp"
+#include "run_end/run_end.hpp"
 
 namespace {
 
@@ -66,7 +67,7 @@ TEST_F(TextFileTest, LinesEndAtCrAndStopAtCtrlZ) {
         for (const std::string& expected : c.lines) EXPECT_EQ(read_one_line(file, c.capacity), expected);
         EXPECT_EQ(files::at_end(file), c.at_end_after);
         files::close(file);
-        EXPECT_EQ(console::pending_io_error(), 0);
+        EXPECT_EQ(run_end::pending_io_error(), 0);
     }
 }
 
@@ -109,12 +110,12 @@ TEST_F(TextFileTest, IntegerFormsAndTheSkipAroundThem) {
     };
     for (const IntegerCase& c : cases) {
         SCOPED_TRACE(c.bytes);
-        console::set_io_error(0);
+        run_end::set_io_error(0);
         write_file("text", c.bytes);
         files::TextFile file = opened("text");
         EXPECT_EQ(files::read_integer_line(file), c.value);
-        EXPECT_EQ(console::pending_io_error(), c.error);
-        console::set_io_error(0);
+        EXPECT_EQ(run_end::pending_io_error(), c.error);
+        run_end::set_io_error(0);
         EXPECT_EQ(read_one_line(file, 255), c.next_line);
         files::close(file);
     }
@@ -124,11 +125,11 @@ TEST_F(TextFileTest, APendingErrorSilencesEveryRead) {
     write_file("text", "first\r\n9\r\n");
     files::TextFile file = opened("text");
     ShortString<30> line("kept");
-    console::set_io_error(2);
+    run_end::set_io_error(2);
     files::read_line(file, line);
     EXPECT_EQ(line, "kept");
     EXPECT_EQ(files::read_integer_line(file), 0);
-    console::set_io_error(0);
+    run_end::set_io_error(0);
     files::read_line(file, line);  // nothing was consumed meanwhile
     EXPECT_EQ(line, "first");
     EXPECT_EQ(files::read_integer_line(file), 9);
@@ -142,19 +143,19 @@ TEST_F(TextFileTest, OperationsOnAFileThatIsNotOpenFailWith103) {
     files::close(closed);
     for (files::TextFile* file : {&never_opened, &closed}) {
         ShortString<30> line("kept");
-        console::set_io_error(0);
+        run_end::set_io_error(0);
         files::read_line(*file, line);
-        EXPECT_EQ(console::pending_io_error(), 103);
+        EXPECT_EQ(run_end::pending_io_error(), 103);
         EXPECT_EQ(line, "kept");
-        console::set_io_error(0);
+        run_end::set_io_error(0);
         EXPECT_TRUE(files::at_end(*file));
-        EXPECT_EQ(console::pending_io_error(), 103);
-        console::set_io_error(0);
+        EXPECT_EQ(run_end::pending_io_error(), 103);
+        run_end::set_io_error(0);
         EXPECT_EQ(files::read_integer_line(*file), 0);
-        EXPECT_EQ(console::pending_io_error(), 103);
-        console::set_io_error(0);
+        EXPECT_EQ(run_end::pending_io_error(), 103);
+        run_end::set_io_error(0);
         files::close(*file);
-        EXPECT_EQ(console::pending_io_error(), 103);
+        EXPECT_EQ(run_end::pending_io_error(), 103);
     }
 }
 
@@ -171,12 +172,12 @@ TEST_F(TextFileTest, OpeningFailsWithTheSystemsNumbers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        console::set_io_error(0);
+        run_end::set_io_error(0);
         files::TextFile file = opened(c.name);
-        EXPECT_EQ(console::pending_io_error(), c.error);
-        console::set_io_error(0);
+        EXPECT_EQ(run_end::pending_io_error(), c.error);
+        run_end::set_io_error(0);
         files::close(file);  // the layer knows it never opened
-        EXPECT_EQ(console::pending_io_error(), 103);
+        EXPECT_EQ(run_end::pending_io_error(), 103);
     }
 }
 
@@ -188,7 +189,7 @@ TEST_F(TextFileTest, TooManyOpenFilesFailsWith4) {
         const rlimit limit{static_cast<rlim_t>(lowest_free), static_cast<rlim_t>(lowest_free)};
         ::setrlimit(RLIMIT_NOFILE, &limit);
         opened("text");
-        out.exit_code = console::pending_io_error();
+        out.exit_code = run_end::pending_io_error();
     });
     EXPECT_EQ(outcome.exit_code, 4);
 }
@@ -198,10 +199,10 @@ TEST_F(TextFileTest, EraseDeletesByTheBoundName) {
     files::TextFile file;
     files::bind(file, "Zud4.Dat");
     files::erase(file);
-    EXPECT_EQ(console::pending_io_error(), 0);
+    EXPECT_EQ(run_end::pending_io_error(), 0);
     EXPECT_FALSE(std::filesystem::exists("Zud4.Dat"));
     files::erase(file);
-    EXPECT_EQ(console::pending_io_error(), 2);
+    EXPECT_EQ(run_end::pending_io_error(), 2);
 }
 
 TEST_F(TextFileTest, AReadOnlyFileIsNotErased) {
@@ -215,7 +216,7 @@ TEST_F(TextFileTest, AReadOnlyFileIsNotErased) {
         files::TextFile file;
         files::bind(file, "Zud4.Dat");
         files::erase(file);
-        out.exit_code = console::pending_io_error();
+        out.exit_code = run_end::pending_io_error();
     });
     EXPECT_EQ(outcome.exit_code, 5);
     EXPECT_TRUE(std::filesystem::exists("Zud4.Dat"));

@@ -7,6 +7,7 @@
 #include "console/scripted/scripted_host.hpp"
 #include "tests/support/runtime_error.hpp"
 #include "tests/support/screen_text.hpp"
+#include "run_end/run_end.hpp"
 
 namespace {
 
@@ -17,6 +18,7 @@ protected:
     void SetUp() override {
         scripted::reset();
         console::reset_state();
+        run_end::reset_state();
         console::start();
     }
     static std::uint8_t char_at(int column, int row) { return screen_text::char_at(console::grid(), column, row); }
@@ -204,7 +206,7 @@ TEST_F(ConsoleTest, KeysTypedDuringADelayWaitInOrderUpToFifteen) {
 
 TEST_F(ConsoleTest, PendingFileErrorSilencesConsoleWrites) {
     console::move_cursor(3, 3);
-    console::set_io_error(2);
+    run_end::set_io_error(2);
     console::write_text("nothing");
     console::write_number(5, 0);
     console::write_line();
@@ -221,13 +223,13 @@ TEST_F(ConsoleTest, StopWithErrorWritesTheMessageAndExitsWithTheNumber) {
 
     scripted::reset();
     console::check_io();  // nothing pending: nothing happens
-    console::set_io_error(106);
+    run_end::set_io_error(106);
     EXPECT_EQ(exit_code_of([] { console::check_io(); }), 106);
     EXPECT_TRUE(is_runtime_error_message(standard_output(), 106)) << standard_output();
 }
 
 TEST_F(ConsoleTest, EachCheckingPlaceHasItsOwnLocation) {
-    console::set_io_error(5);
+    run_end::set_io_error(5);
     exit_code_of([] { console::check_io(); });
     const std::string first(standard_output());
     scripted::reset();
@@ -238,7 +240,7 @@ TEST_F(ConsoleTest, EachCheckingPlaceHasItsOwnLocation) {
 TEST_F(ConsoleTest, CtrlBreakWhileReadingAKeyEndsWithCaretC) {
     ctrl_break(ms(50));
     console::move_cursor(10, 10);
-    console::set_io_error(2);  // ^C is written even while file errors silence output
+    run_end::set_io_error(2);  // ^C is written even while file errors silence output
     EXPECT_EQ(exit_code_of([] { console::read_key(); }), 255);
     EXPECT_EQ(row_text(10, 10, 11), "^C");
     EXPECT_EQ(console::cursor().row, 11);

@@ -21,6 +21,7 @@
 #include "tests/support/runtime_error.hpp"
 #include "tests/support/screen_text.hpp"
 #include "console/scripted/scripted_host.hpp"
+#include "tools/scripted_run/scripted_run.hpp"
 
 namespace {
 
@@ -79,7 +80,7 @@ std::string picture_name(const screen::ScreenImage& grid) {
 
 RunReport run_and_report() {
     RunReport report;
-    report.exit_code = run_program();
+    report.exit_code = scripted_run::run_program();
     report.output = std::string(standard_output());
     report.screen = picture_name(frames().back().grid);
     report.cursor_hidden = frames().back().cursor.shape == screen::CursorShape::hidden;
@@ -155,7 +156,7 @@ TEST_F(FaultTable, ACatalogFileThatCannotBeCreatedEndsTheRunWith103AtTheMainMenu
 TEST_F(FaultTable, WithoutItsExecutableTheRunEndsWith103AtTheMainMenu) {
     fs::remove("Zud-04.Exe");
     key(ms(8000), enter);
-    EXPECT_EQ(run_program(), 103);
+    EXPECT_EQ(scripted_run::run_program(), 103);
     EXPECT_TRUE(is_runtime_error_message(standard_output(), 103)) << standard_output();
     EXPECT_EQ(scripted::now(), ms(7000));
     EXPECT_EQ(read_file("Zud4.Dat"), std::string(static_cast<std::size_t>(catalog::tail_length), '\0'));
@@ -321,7 +322,7 @@ TEST_F(FaultTable, OddCatalogsAreReadByTheirRulesAndTheRunGoesOn) {
         scripted::reset();
         write_executable_ending_with(c.copy);
         open_intro_entry_and_leave();
-        expect_normal_end(run_program());
+        expect_normal_end(scripted_run::run_program());
         EXPECT_EQ(seen_on_the_way(), c.seen);
     }
 }
@@ -343,7 +344,7 @@ TEST_F(FaultTable, ALinkPlantedAsTheCatalogIsReplacedAndItsTargetLeftAlone) {
     write_file("elsewhere", "not yours");
     fs::create_symlink("elsewhere", "Zud4.Dat");
     open_intro_entry_and_leave();
-    expect_normal_end(run_program());
+    expect_normal_end(scripted_run::run_program());
     EXPECT_EQ(read_file("elsewhere"), "not yours");
     EXPECT_FALSE(fs::is_symlink("Zud4.Dat"));
     EXPECT_EQ(seen_on_the_way().list_row_18, entry_row(1, "editorial"));  // the catalog was read as shipped

@@ -18,6 +18,7 @@
 #include "tests/support/fault_injection_fixture.hpp"
 #include "tests/support/child_process.hpp"
 #include "tests/support/screen_text.hpp"
+#include "run_end/run_end.hpp"
 
 namespace {
 
@@ -144,10 +145,10 @@ TEST_F(FileHostCalls, EachHostFaultBecomesTheSystemsNumberAndTheFileStaysConsist
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fault_injection::clear();
-        console::set_io_error(0);
+        run_end::set_io_error(0);
         fault_injection::fail(c.call, c.error, c.after);
         c.operation();
-        EXPECT_EQ(console::pending_io_error(), c.number);
+        EXPECT_EQ(run_end::pending_io_error(), c.number);
         EXPECT_EQ(fault_injection::calls(c.call), c.after + 1);
         EXPECT_EQ(open_descriptors(), descriptors) << "a descriptor was not let go";
     }
@@ -170,7 +171,7 @@ TEST_F(FileHostCalls, ShortReadsAndInterruptedCallsChangeNothing) {
         files::open_for_reading(file);
         EXPECT_EQ(all_lines(file), expected);
         files::close(file);
-        EXPECT_EQ(console::pending_io_error(), 0);
+        EXPECT_EQ(run_end::pending_io_error(), 0);
     }
 
     // A signal that cuts into a call makes the call again.
@@ -186,7 +187,7 @@ TEST_F(FileHostCalls, ShortReadsAndInterruptedCallsChangeNothing) {
     files::create(copy);
     files::write_byte(copy, 'y');
     files::close(copy);
-    EXPECT_EQ(console::pending_io_error(), 0);
+    EXPECT_EQ(run_end::pending_io_error(), 0);
     EXPECT_EQ(read_file("copy"), "y");
     EXPECT_EQ(fault_injection::calls(Call::open), 2 + 1 + 1);
 }
@@ -199,7 +200,7 @@ TEST_F(FileHostCalls, AnOperationOnAFileThatIsNotOpenNeverReachesTheHost) {
     files::seek(never_opened, 0);
     EXPECT_EQ(files::size(never_opened), 0);
     files::close(never_opened);
-    EXPECT_EQ(console::pending_io_error(), 103);
+    EXPECT_EQ(run_end::pending_io_error(), 103);
     for (const Call call : {Call::read, Call::write, Call::lseek, Call::fstat, Call::close}) {
         EXPECT_EQ(fault_injection::calls(call), 0) << static_cast<int>(call);
     }
@@ -233,15 +234,15 @@ TEST_F(FileHostCalls, ANameThatHoldsNoRegularFileIsRefusedWith5AndNeverWaitedOn)
             ::alarm(10);
             auto catalog = text("name");
             files::open_for_reading(catalog);  // links refused: the catalog is the system's own
-            out.said += std::to_string(console::pending_io_error()) + " ";
-            console::set_io_error(0);
+            out.said += std::to_string(run_end::pending_io_error()) + " ";
+            run_end::set_io_error(0);
             auto executable = record("name");
             files::open_existing(executable);  // links followed to what they name
-            out.said += std::to_string(console::pending_io_error()) + " ";
-            console::set_io_error(0);
+            out.said += std::to_string(run_end::pending_io_error()) + " ";
+            run_end::set_io_error(0);
             auto copy = record("name");
             files::create(copy);
-            out.said += std::to_string(console::pending_io_error());
+            out.said += std::to_string(run_end::pending_io_error());
             out.exit_code = catalog.open || executable.open ? 1 : 0;
         });
         EXPECT_EQ(outcome.exit_code, 0) << "a file was left open, or the child hung (-14)";
@@ -258,7 +259,7 @@ TEST_F(FileHostCalls, AHardLinkUnderTheNameIsReplacedAndTheFileItSharedLeftAlone
     files::create(copy);
     files::write_byte(copy, 'c');
     files::close(copy);
-    EXPECT_EQ(console::pending_io_error(), 0);
+    EXPECT_EQ(run_end::pending_io_error(), 0);
     EXPECT_EQ(read_file("victim.txt"), "someone's notes");
     EXPECT_EQ(fs::hard_link_count("victim.txt"), 1U);
     EXPECT_EQ(read_file("Zud4.Dat"), "c");
@@ -277,7 +278,7 @@ std::string read_only_outcome(bool erase) {
         files::write_byte(copy, 'x');  // 103: the create left nothing open
         if (copy.open) files::close(copy);
     }
-    std::string outcome = std::to_string(console::pending_io_error()) + " ";
+    std::string outcome = std::to_string(run_end::pending_io_error()) + " ";
     struct stat status {};
     if (::lstat("Zud4.Dat", &status) == 0) outcome += std::to_string(status.st_mode & 07777) + " " + std::to_string(status.st_size);
     return outcome;
@@ -303,7 +304,7 @@ TEST_F(FileHostCalls, AReadOnlyFileIsNeitherReplacedNorDeletedByAnyUserRootInclu
     // A write bit for anybody is no read-only attribute: the owner replaces and deletes it.
     ASSERT_EQ(::chmod("Zud4.Dat", 0644), 0);
     EXPECT_EQ(read_only_outcome(false), "0 420 1");
-    console::set_io_error(0);
+    run_end::set_io_error(0);
     EXPECT_EQ(read_only_outcome(true), "0 ");
 }
 
@@ -333,6 +334,7 @@ TEST_F(FileHostCalls, ACtrlBreakEndsTheRunAtTheNextFileOperation) {
         SCOPED_TRACE(c.what);
         scripted::reset();
         console::reset_state();
+        run_end::reset_state();
         console::start();
         console::move_cursor(5, 3);
         auto catalog = text("data");

@@ -18,6 +18,7 @@
 #include "tests/support/fault_injection_fixture.hpp"
 #include "tests/support/runtime_error.hpp"
 #include "tests/support/child_process.hpp"
+#include "tools/scripted_run/scripted_run.hpp"
 
 namespace {
 
@@ -40,7 +41,7 @@ Ending run_in_child(bool unprivileged = false) {
     const child::Outcome outcome = child::run([unprivileged](child::Outcome& out) {
         ::alarm(10);
         if (unprivileged) child::become_unprivileged();
-        out.exit_code = run_program();
+        out.exit_code = scripted_run::run_program();
         out.said = std::string(standard_output());
     });
     return Ending{outcome.exit_code, outcome.said};
@@ -112,7 +113,7 @@ TEST_F(HostileCatalog, AHardLinkNamedLikeTheCatalogIsReplacedAndTheOtherFileKeep
     write_file("victim.txt", "someone's notes");
     fs::create_hard_link("victim.txt", "Zud4.Dat");
     open_a_list_and_leave();
-    EXPECT_EQ(run_program(), 0);
+    EXPECT_EQ(scripted_run::run_program(), 0);
     EXPECT_EQ(frames().back().grid, content::closing_screen());
     EXPECT_EQ(read_file("victim.txt"), "someone's notes");
     EXPECT_EQ(fs::hard_link_count("victim.txt"), 1U);
@@ -186,7 +187,7 @@ TEST_F(HostileCatalog, HostFaultsDuringARunEndItWithTheirRuntimeErrors) {
         key(menu_ready + 3 * step, esc);
         key(menu_ready + 4 * step, esc);
         key(menu_ready + 5 * step, esc);
-        const int exit_code = run_program();
+        const int exit_code = scripted_run::run_program();
         EXPECT_TRUE(runtime_error(Ending{exit_code, std::string(standard_output())}, c.number))
             << exit_code << " " << standard_output();
     }
@@ -204,13 +205,13 @@ TEST_F(HostileCatalog, ShortReadsShowTheSameRun) {
         for (int i = 0; i < 3; ++i) key(t += step, esc);
     };
     walk();
-    ASSERT_EQ(run_program(), 0);
+    ASSERT_EQ(scripted_run::run_program(), 0);
     const std::vector<Frame> expected = frames();
 
     scripted::reset();
     fault_injection::limit_reads(5);
     walk();
-    ASSERT_EQ(run_program(), 0);
+    ASSERT_EQ(scripted_run::run_program(), 0);
     ASSERT_EQ(frames().size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         ASSERT_EQ(frames()[i].grid, expected[i].grid) << "frame " << i;

@@ -10,6 +10,7 @@
 #include "content/content.hpp"
 #include "tests/support/program_fixture.hpp"
 #include "console/scripted/scripted_host.hpp"
+#include "tools/scripted_run/scripted_run.hpp"
 
 namespace {
 
@@ -42,7 +43,7 @@ TEST_F(KeyFlood, TheQueueStaysWithinFifteenAndTheNextKeyIsAnsweredAtOnce) {
     for (const FloodCase& c : cases) {
         SCOPED_TRACE(c.where);
         reset();
-        record_frames(false);
+        count_frames_only();
         int most_queued = 0;
         observe([&most_queued](Moment) { most_queued = std::max(most_queued, console::queued_keys()); });
 
@@ -56,7 +57,7 @@ TEST_F(KeyFlood, TheQueueStaysWithinFifteenAndTheNextKeyIsAnsweredAtOnce) {
         const Micros first_esc = flood_start + flood_length + 2 * slide_pair;
         for (int i = 0; i < c.escs_after; ++i) key(first_esc + static_cast<Micros>(i) * slide_pair, esc);
 
-        EXPECT_EQ(run_program(), 0);
+        EXPECT_EQ(scripted_run::run_program(), 0);
         observe(nullptr);
         EXPECT_EQ(console::grid(), content::closing_screen());
         EXPECT_FALSE(std::filesystem::exists("Zud4.Dat"));
@@ -68,7 +69,7 @@ TEST_F(KeyFlood, TheQueueStaysWithinFifteenAndTheNextKeyIsAnsweredAtOnce) {
 // During the seven-second intro nothing reads the keyboard: the queue fills to its capacity and
 // keeps the first fifteen keys typed, which the main menu then reads in order.
 TEST_F(KeyFlood, KeysTypedDuringTheIntroKeepTheFirstFifteen) {
-    record_frames(false);
+    count_frames_only();
     int most_queued = 0;
     observe([&most_queued](Moment) { most_queued = std::max(most_queued, console::queued_keys()); });
     // Fourteen keys that mean nothing to the main menu, then Esc as the fifteenth; every later key
@@ -77,7 +78,7 @@ TEST_F(KeyFlood, KeysTypedDuringTheIntroKeepTheFirstFifteen) {
     for (int i = 0; i < 14; ++i) key(t += typing_spacing, 'x');
     key(t += typing_spacing, esc);
     for (; t < ms(6999); t += typing_spacing) key(t, enter);
-    EXPECT_EQ(run_program(), 0);
+    EXPECT_EQ(scripted_run::run_program(), 0);
     observe(nullptr);
     EXPECT_EQ(most_queued, console::key_queue_capacity);
     EXPECT_EQ(now(), ms(7000 + 189 * 5));  // the Esc was read as soon as the menu first waited

@@ -11,6 +11,7 @@
 #include "console/scripted/scripted_host.hpp"
 #include "tests/support/runtime_error.hpp"
 #include "tests/support/screen_text.hpp"
+#include "run_end/run_end.hpp"
 
 namespace {
 
@@ -171,7 +172,7 @@ TEST_F(MainMenuTest, HelpShowsUntilAKeyWhichIsDiscardedThenTheLabelComesInFromTh
 }
 
 TEST_F(MainMenuTest, APendingFileErrorEndsTheRunAtTheFirstLetter) {
-    console::set_io_error(103);
+    run_end::set_io_error(103);
     try {
         choice = menus::run_main_menu();
         FAIL() << "the menu went on";

@@ -10,6 +10,7 @@
 #include "console/terminal/frame_encoder.hpp"
 #include "tests/support/program_fixture.hpp"
 #include "console/scripted/scripted_host.hpp"
+#include "tools/scripted_run/scripted_run.hpp"
 
 namespace {
 std::atomic<bool> counting{false};
@@ -47,9 +48,9 @@ TEST_F(NoAllocation, AWholeRunAllocatesNothing) {
     key(next(ms(3000)), ';');              // help
     key(next(ms(1000)), 'x');
     key(next(ms(3000)), esc);
-    record_frames(false);
+    count_frames_only();
     counting = true;
-    const int code = run_program();
+    const int code = scripted_run::run_program();
     counting = false;
     EXPECT_EQ(code, 0);
     EXPECT_EQ(allocations.load(), 0);
@@ -67,7 +68,7 @@ TEST_F(NoAllocation, EncodingEveryFrameForTheTerminalAllocatesNothing) {
     key(next(ms(1000)), esc);
     key(next(ms(1000)), esc);
     key(next(ms(3000)), esc);
-    ASSERT_EQ(run_program(), 0);
+    ASSERT_EQ(scripted_run::run_program(), 0);
 
     frame_encoder::Terminal terminal;
     frame_encoder::Shown shown;

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <memory>
 
-#include "tools/pictures/cp437_font.hpp"
 #include "tools/pictures/grid_picture.hpp"
 #include "tools/pictures/png_file.hpp"
 #include "tools/scratch/scratch.hpp"
@@ -27,7 +26,7 @@ class PictureTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         font = std::make_unique<pictures::Font>();
-        problem = pictures::load_cp437_font(ZUD_PICTURE_FONT, *font);
+        problem = vga::load_cp437_font(ZUD_PICTURE_FONT, *font);
     }
     void SetUp() override { ASSERT_EQ(problem, "") << "font " << ZUD_PICTURE_FONT; }
 

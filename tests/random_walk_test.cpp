@@ -26,6 +26,7 @@
 #include "tests/support/screen_text.hpp"
 #include "console/scripted/scripted_host.hpp"
 #include "viewer/viewer_parts.hpp"
+#include "tools/scripted_run/scripted_run.hpp"
 
 namespace {
 
@@ -175,7 +176,7 @@ void check_track_at_rest(const screen::ScreenImage& grid) {
 }
 
 void check_list(const screen::ScreenImage& grid) {
-    const auto& nav = navigation::state;
+    const auto& nav = shell::navigation_state();
     bool known_section = false;
     for (const content::Section& section : content::sections) {
         known_section |= nav.section_key.view() == section.key && nav.entry_count == section.entry_count;
@@ -192,19 +193,21 @@ void check_list(const screen::ScreenImage& grid) {
 }
 
 void check_viewer(const screen::ScreenImage& grid) {
-    const auto& nav = navigation::state;
+    const auto& nav = shell::navigation_state();
     // The list was left with Enter on the entry now shown; the viewer keeps both as they were.
     require(nav.last_key == enter, [&] { return "last_key in the viewer is " + std::to_string(nav.last_key); });
     require(nav.chosen_entry == nav.list_selection, "the chosen entry differs from the list's selection");
     require(nav.entry_title.view() == nav.list_titles[nav.chosen_entry].view(), "the viewer opened another entry");
-    const std::int16_t top = viewer::top_line();
+    // The window's top, as row 7 shows it: its last line, three digits.
+    const std::string last_line = row(grid, 7, 53, 55);
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    require(last_line.size() == 3 && std::all_of(last_line.begin(), last_line.end(), digit),
+            [&] { return "row 7 shows line \"" + last_line + "\""; });
+    const int top = std::stoi(last_line) - viewer::window_lines;
     const int total = nav.entry_line_count;
     require(top >= 0 && top <= total - viewer::window_lines, [&] {
         return "window top " + std::to_string(top) + " outside 0.." + std::to_string(total - viewer::window_lines);
     });
-    std::array<char, 4> last_line{};
-    std::snprintf(last_line.data(), last_line.size(), "%03d", top + viewer::window_lines);
-    require(row(grid, 7, 53, 55) == last_line.data(), [&] { return "row 7 shows line " + row(grid, 7, 53, 55); });
     // The window holds the article's lines from the top on, under the frame's two marks of row 9.
     const auto article = content::find_article(nav.section_key.view(), nav.chosen_entry);
     require(article.has_value(), "an entry without stored lines");
@@ -265,15 +268,15 @@ TEST_P(RandomWalk, EveryWalkKeepsToTheRulesAndEndsWithTheClosingPicture) {
     for (int run = GetParam(); run < runs; run += shards) {
         const std::uint32_t seed = first_seed + static_cast<std::uint32_t>(run);
         scripted::reset();
-        record_frames(false);
+        count_frames_only();
         std::mt19937 random(seed);
         const std::string script = schedule_walk(random);
         observe(observe_walk);
 
         std::string failure;
         try {
-            const int code = run_program();
-            const auto& nav = navigation::state;
+            const int code = scripted_run::run_program();
+            const auto& nav = shell::navigation_state();
             if (code != 0) failure = "exit code " + std::to_string(code) + ": " + std::string(standard_output());
             else if (console::grid() != content::closing_screen()) failure = "it ended without the closing picture";
             else if (console::cursor().shape != screen::CursorShape::underline || console::cursor().column != 1 ||

@@ -7,10 +7,10 @@
 #include "catalog_tail.hpp"
 #include "console/console.hpp"
 #include "content/content.hpp"
-#include "shell/navigation.hpp"
 #include "tests/support/program_fixture.hpp"
 #include "console/scripted/scripted_host.hpp"
 #include "tests/support/screen_text.hpp"
+#include "tools/scripted_run/scripted_run.hpp"
 
 namespace {
 
@@ -32,7 +32,7 @@ TEST_F(ShellScenario, TheIntroShowsTheFullBarAndANormalEndDeletesTheCatalog) {
     std::string copy_while_running;
     action(ms(7500), [&] { copy_while_running = read_file("Zud4.Dat"); });  // after the intro's pause
     key(ms(8000), esc);
-    EXPECT_EQ(run_program(), 0);
+    EXPECT_EQ(scripted_run::run_program(), 0);
 
     EXPECT_EQ(copy_while_running, executable.substr(executable.size() - catalog::tail_length));
     EXPECT_FALSE(fs::exists("Zud4.Dat"));
@@ -51,7 +51,7 @@ TEST_F(ShellScenario, TheIntroShowsTheFullBarAndANormalEndDeletesTheCatalog) {
 
 TEST_F(ShellScenario, EscOnTheFirstMenuShowsTheClosingPictureAndEndsWithZero) {
     extended_key(ms(0), esc);  // typed before the program started: it waits through the pause
-    EXPECT_EQ(run_program(), 0);
+    EXPECT_EQ(scripted_run::run_program(), 0);
     EXPECT_EQ(now(), ms(7000 + 189 * 5));  // read at once by the first menu
 
     const Frame& last = frames().back();
@@ -69,7 +69,7 @@ TEST_F(ShellScenario, EscOnTheFirstMenuShowsTheClosingPictureAndEndsWithZero) {
 TEST_F(ShellScenario, EnterOnTheExitItemLeavesLikeEsc) {
     extended_key(menu_ready, up);
     key(menu_ready + ms(3000), enter);
-    EXPECT_EQ(run_program(), 0);
+    EXPECT_EQ(scripted_run::run_program(), 0);
     EXPECT_EQ(frames().back().grid, content::closing_screen());
 }
 
@@ -78,7 +78,7 @@ TEST_F(ShellScenario, KeysQueuedWhenALeavesTheListAreDiscarded) {
     key(menu_ready + ms(3000), esc);     // leaves the list...
     key(menu_ready + ms(3000), enter);   // ...and this one, queued with it, is discarded
     key(menu_ready + ms(9000), esc);     // the main menu again: leave
-    EXPECT_EQ(run_program(), 0);
+    EXPECT_EQ(scripted_run::run_program(), 0);
 }
 
 TEST_F(ShellScenario, BackFromTheViewerTheListKeepsItsEntryAndANewVisitStartsAtOne) {
@@ -92,7 +92,7 @@ TEST_F(ShellScenario, BackFromTheViewerTheListKeepsItsEntryAndANewVisitStartsAtO
     key(at(ms(3000)), enter);            // the same section again
     key(at(ms(3000)), esc);
     key(at(ms(3000)), esc);
-    EXPECT_EQ(run_program(), 0);
+    EXPECT_EQ(scripted_run::run_program(), 0);
     // Find the list as it was drawn after the viewer, and after the second visit.
     std::vector<std::string> selected_rows;
     for (const Frame& f : frames()) {
@@ -107,7 +107,7 @@ TEST_F(ShellScenario, BackFromTheViewerTheListKeepsItsEntryAndANewVisitStartsAtO
 
 TEST_F(ShellScenario, CtrlBreakEndsTheRunWithoutTheShutdown) {
     ctrl_break(menu_ready + ms(100));
-    EXPECT_EQ(run_program(), 255);
+    EXPECT_EQ(scripted_run::run_program(), 255);
     EXPECT_EQ(console::cursor().shape, screen::CursorShape::hidden);
     EXPECT_NE(frames().back().grid, content::closing_screen());
 }

@@ -10,6 +10,7 @@
 #include "tests/support/program_fixture.hpp"
 #include "console/scripted/scripted_host.hpp"
 #include "tests/vterm/emulator.hpp"
+#include "tools/scripted_run/scripted_run.hpp"
 
 namespace {
 
@@ -42,7 +43,7 @@ void play_a_session() {
 
 TEST_F(ProgramFixture, EveryFrameOfASessionShowsExactlyOnATerminal) {
     play_a_session();
-    ASSERT_EQ(run_program(), 0);
+    ASSERT_EQ(scripted_run::run_program(), 0);
     for (const auto colours : {frame_encoder::Colours::sixteen, frame_encoder::Colours::eight}) {
         frame_encoder::Terminal terminal;
         terminal.colours = colours;

@@ -8,12 +8,12 @@
 #include "console/console.hpp"
 #include "content/content.hpp"
 #include "content/positions.hpp"
-#include "shell/navigation.hpp"
 #include "shell/shell.hpp"
 #include "console/scripted/scripted_host.hpp"
 #include "tests/support/screen_text.hpp"
 #include "viewer/viewer.hpp"
 #include "viewer/viewer_parts.hpp"
+#include "run_end/run_end.hpp"
 
 namespace {
 
@@ -159,7 +159,6 @@ TEST_F(ViewerTest, TheFirstBoardShowsItsFourteenLinesThenTwoOfTheNextAndNeverMov
         EXPECT_EQ(s.percentage, "100");
     }
     EXPECT_TRUE(window_shows(1, 0));  // lines 14 and 15 of the unit are the next board's first
-    EXPECT_EQ(viewer::top_line(), 0);
 }
 
 TEST_F(ViewerTest, TheFrameMarksStandOnTheWindowsFirstRowAfterEveryCopy) {
@@ -177,17 +176,11 @@ TEST_F(ViewerTest, TheFrameMarksStandOnTheWindowsFirstRowAfterEveryCopy) {
     EXPECT_EQ(console::text_attribute() & 0x0F, 7);
 }
 
-TEST_F(ViewerTest, EnterAndEscRedrawOnceMoreAndLeaveTheNavigationAlone) {
-    navigation::state.last_key = enter;
-    navigation::state.chosen_entry = 4;
-    navigation::state.list_selection = 4;
+TEST_F(ViewerTest, EnterAndEscRedrawOnceMore) {
     key_at(ms(1), enter);
     viewer::view_article(53, ShortString<255>("arti"), {}, {}, 4);
     EXPECT_EQ(frames().size(), 1U);  // one wait for a key, then the Enter's redraw and back
     EXPECT_EQ(row(console::grid(), 7, 53, 59), "016/053");
-    EXPECT_EQ(navigation::state.last_key, enter);
-    EXPECT_EQ(navigation::state.chosen_entry, 4);
-    EXPECT_EQ(navigation::state.list_selection, 4);
 }
 
 TEST_F(ViewerTest, AThirtyCharacterAuthorCoversTheFieldsBracket) {
@@ -206,7 +199,6 @@ TEST_F(ViewerTest, ShortArticlesShowTheirLinesOnlyAndNeverScroll) {
         EXPECT_EQ(s.count, "04 ");
         EXPECT_EQ(s.percentage, "100");
     }
-    EXPECT_EQ(viewer::top_line(), 0);
     const content::ArticleUnit unit7 = content::unit(7);
     EXPECT_EQ(std::memcmp(&console::grid()[screen::cell_offset(1, 10)], unit7.bytes + 232 * 160, 160), 0);
     for (int r = 13; r <= 24; ++r) {
@@ -230,7 +222,7 @@ TEST_F(ViewerTest, AnEntryWithoutStoredLinesShowsAnEmptyWindow) {
 }
 
 TEST_F(ViewerTest, APendingFileErrorEndsTheRunAtTheAuthorWithTheFrameShown) {
-    console::set_io_error(2);
+    run_end::set_io_error(2);
     try {
         viewer::view_article(141, ShortString<255>("arti"), ShortString<255>("t"), ShortString<255>("a"), 1);
         FAIL() << "the viewer went on";

@@ -19,6 +19,7 @@
 #include "base/utf8.hpp"
 #include "catalog/catalog.hpp"
 #include "content/article_table.hpp"
+#include "content/picture_table.hpp"
 #include "content/positions.hpp"
 
 namespace {
@@ -168,14 +169,8 @@ struct SourceRow {
 
 // ---- pictures ----------------------------------------------------------------------------
 
-struct Picture {
-    std::string name;  // the C++ object's stem, e.g. "intro"
-    int block_rows;
-};
-
-const std::array<Picture, 6> pictures = {{  // std::string is not constexpr for every compiler
-    {"intro", 100}, {"menu", 100}, {"list", 100}, {"help", 100}, {"closing", 25}, {"viewer", 100},
-}};
+using Picture = content::PictureRow;
+constexpr const auto& pictures = content::picture_table;
 
 std::uint8_t char_at(const Bytes& image, int column, int row) {
     return image[static_cast<std::size_t>(((row - 1) * 80 + column - 1) * 2)];
@@ -212,7 +207,7 @@ void expect_text(const Bytes& image, const std::string& file, int row, int colum
     }
 }
 
-void check_marks(const std::string& name, const Bytes& image, const std::string& file) {
+void check_marks(std::string_view name, const Bytes& image, const std::string& file) {
     if (name == "intro") {
         namespace intro = positions::intro;
         expect_blank(image, file, intro::progress_row, intro::progress_first_column, intro::progress_last_column);
@@ -263,7 +258,8 @@ void check_marks(const std::string& name, const Bytes& image, const std::string&
 }
 
 Bytes compile_picture(const std::string& dir, const Picture& picture) {
-    const std::string file = dir + "/pictures/" + picture.name + ".txt";
+    const std::string name(picture.name);
+    const std::string file = dir + "/pictures/" + name + ".txt";
     const std::vector<std::string> lines = split_lines(read_file(file));
     Bytes image;
     bool header = false;
@@ -273,7 +269,7 @@ Bytes compile_picture(const std::string& dir, const Picture& picture) {
         if (line.empty() || line[0] == '#') continue;
         if (line[0] == '@') {
             const std::string expected =
-                "@picture " + picture.name + "_screen " + std::to_string(picture.block_rows);
+                "@picture " + name + "_screen " + std::to_string(picture.block_rows);
             if (line != expected) fault(where, "expected \"" + expected + "\"");
             header = true;
         } else if (line[0] == '|') {
@@ -287,7 +283,7 @@ Bytes compile_picture(const std::string& dir, const Picture& picture) {
             fault(where, "a line starts with |, # or @");
         }
     }
-    if (!header) fault(file, "missing \"@picture " + picture.name + "_screen ROWS\"");
+    if (!header) fault(file, "missing \"@picture " + name + "_screen ROWS\"");
     if (image.size() != 25 * 160) {
         fault(file, "has " + std::to_string(image.size() / 160) + " rows; a picture has exactly 25");
         image.resize(25 * 160, 0);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when any is missing.
-#   tools/install-deps.sh           what make, make run and make test need
+#   tools/install-deps.sh           what make and make test need
+#   tools/install-deps.sh --run     only what building the reader needs (make run)
 #   tools/install-deps.sh --fuzz    and clang 16 with libFuzzer and the sanitizer runtimes (make fuzz;
 #                                   clang 16 is the first of Debian's to take std::source_location)
 #   tools/install-deps.sh --bench   and Google Benchmark and less, which make bench measures beside the reader
@@ -8,13 +9,14 @@
 #                                   tests and its measurements (make web, make test-web, make bench-web)
 set -euo pipefail
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libncurses-dev libvterm-dev
-          libpng-dev libfreetype-dev fonts-pc tmux screen
+          libpng-dev libfreetype-dev fonts-pc tmux screen clang-format
           ansilove)  # the art archives' renderer, which the tests hold the exported art against
 # The end-to-end tests also run the reader in xterm.js, under Node: Debian's nodejs and npm where
 # the machine has no node of its own.
 command -v node >/dev/null || packages+=(nodejs)
 command -v npm >/dev/null || packages+=(npm)
 case "${1:-}" in
+    --run) packages=(cmake g++ make libncurses-dev) ;;
     --fuzz) packages+=(clang-16 libclang-rt-16-dev) ;;
     --bench) packages+=(libbenchmark-dev less) ;;
     --web) packages+=(emscripten chromium)
@@ -32,6 +34,7 @@ if [ ${#missing[@]} -gt 0 ]; then
     $sudo_cmd apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
+[ "${1:-}" = --run ] && exit 0
 # xterm.js for the end-to-end tests, at the versions package-lock.json pins; nothing is fetched
 # while the tests run.
 cd "$(dirname "$0")/.."

@@ -12,7 +12,6 @@
 #include <sstream>
 #include <string>
 
-#include "tools/pictures/cp437_font.hpp"
 #include "tools/pictures/grid_picture.hpp"
 #include "tools/pictures/png_file.hpp"
 #include "tools/pictures/shot_runner.hpp"
@@ -57,7 +56,7 @@ std::string file_bytes(const fs::path& path) {
 int main(int argc, char** argv) {
     if (argc != 4) fail("usage: render_pictures TAIL_BIN FONT_FILE OUTPUT_DIR");
     const std::string tail = file_bytes(argv[1]);
-    if (std::string problem = pictures::load_cp437_font(argv[2], font); !problem.empty()) fail(problem);
+    if (std::string problem = vga::load_cp437_font(argv[2], font); !problem.empty()) fail(problem);
     const fs::path output = fs::absolute(argv[3]);
     fs::create_directories(output);
 

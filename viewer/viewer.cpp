@@ -26,8 +26,6 @@ struct State {
     // the section list never offers (content/sections.hpp checks its counts).
     std::optional<content::ArticleRef> current_article;
     std::uint8_t line_total = 0;
-    std::int16_t top_line = 0;
-    std::uint8_t viewer_key = 0;
 };
 
 State state;
@@ -145,7 +143,7 @@ void draw_window(std::int16_t top, std::uint16_t lines) {
 void view_article(std::uint8_t line_count, ShortString<255> section_key, ShortString<255> title,
                   ShortString<255> author, std::uint16_t entry) {
     state.line_total = line_count;
-    state.top_line = 0;
+    std::int16_t top_line = 0;
     console::clear_window();
     console::put_screen(content::viewer_screen());
     console::move_cursor(at::author.column, at::author.row);
@@ -160,18 +158,17 @@ void view_article(std::uint8_t line_count, ShortString<255> section_key, ShortSt
     const std::optional<content::ArticleRef> found = content::find_article(section_key.view(), entry);
     if (found) state.current_article = found;
 
-    draw_position(state.line_total, state.top_line);
-    draw_window(state.top_line, window_lines);
+    draw_position(state.line_total, top_line);
+    draw_window(top_line, window_lines);
+    std::uint8_t key = 0;
     do {
         console::flush_keys();
-        state.viewer_key = read_nonzero_key();
-        apply_scroll_key(state.top_line, state.viewer_key);
-        draw_position(state.line_total, state.top_line);
-        draw_window(state.top_line, window_lines);
-    } while (state.viewer_key != key_codes::esc && state.viewer_key != key_codes::enter);
+        key = read_nonzero_key();
+        apply_scroll_key(top_line, key);
+        draw_position(state.line_total, top_line);
+        draw_window(top_line, window_lines);
+    } while (key != key_codes::esc && key != key_codes::enter);
 }
-
-std::int16_t top_line() { return state.top_line; }
 
 void reset_state() { state = State{}; }
 

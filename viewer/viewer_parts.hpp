@@ -15,7 +15,4 @@ void draw_position(std::uint16_t line_count, std::int16_t top);
 // The article's lines from `top` on, copied to rows 9 onward, and the frame's marks of row 9.
 void draw_window(std::int16_t top, std::uint16_t lines);
 
-// The window's first line as the viewer holds it, for the tests.
-std::int16_t top_line();
-
 }  // namespace viewer

@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "shell/shell.hpp"
-
 namespace scripted {
 namespace {
 
@@ -56,21 +54,12 @@ void action(Micros at, std::function<void()> what) { add(Event{at, false, key_co
 
 void observe(std::function<void(Moment)> observer) { state.observer = std::move(observer); }
 
-void record_frames(bool on) { state.recording = on; }
+void count_frames_only() { state.recording = false; }
 const std::vector<Frame>& frames() { return state.frames; }
 std::size_t present_count() { return state.presents; }
 std::string_view standard_output() { return state.output; }
 Micros now() { return state.clock; }
 int bells() { return state.bells; }
-
-int run_program() {
-    shell::reset_all_state();
-    try {
-        shell::run_program();
-    } catch (const ProgramExit& exit) {
-        return exit.code;
-    }
-}
 
 }  // namespace scripted
 

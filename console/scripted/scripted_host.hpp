@@ -59,16 +59,13 @@ using key_codes::up;
 enum class Moment : std::uint8_t { present, key_wait, key_poll };
 void observe(std::function<void(Moment)> observer);
 
-// Keep a copy of the grid at every present (on by default); off keeps only the count.
-void record_frames(bool on);
+// A copy of the grid is kept at every present; from this call until the next reset only the
+// count is, for runs long enough to fill memory with frames.
+void count_frames_only();
 const std::vector<Frame>& frames();
 std::size_t present_count();
 std::string_view standard_output();
 Micros now();
 int bells();
-
-// Runs the whole program from a freshly loaded state in the current directory; returns its exit
-// code. Throws ScriptExhausted when the program waits for a key the script lacks.
-int run_program();
 
 }  // namespace scripted

@@ -54,6 +54,45 @@ State state;
 constexpr int needed_columns = screen::columns;
 constexpr int needed_rows = screen::rows;
 
+// ---- the way out's record (tty_device::Farewell): written only here -------------------------------
+// A signal may give the terminal back at any moment, so the record always tells what the terminal
+// shows: what to send to undo the reader's modes, whether a scroll region may confine it, and
+// where to leave the cursor.
+
+void farewell_at_start(const terminfo_caps::Capabilities& caps) {
+    tty_device::Farewell& farewell = tty_device::farewell();
+    farewell.reset_attributes.assign(caps.reset_attributes.view());
+    farewell.normal_shape.assign(caps.terminal.normal_shape.view());
+    // The cursor comes back visible on every way out, even where the program left it hidden. The
+    // keypad and cursor keys stay in the mode the user had them in: the key decoder knows both
+    // forms of every key, so nothing is switched that a kill beyond catching would leave switched.
+    farewell.restore_modes.assign(caps.terminal.show_cursor.view());
+}
+
+// A frame that scrolls sets a region and the whole screen again; a signal that cuts its write
+// short may leave the region set. Marked before the bytes go, cleared only after: a signal in
+// between resets it needlessly, never leaves the shell inside a region.
+void farewell_before_frame(bool region_may_be_set) {
+    if (region_may_be_set) tty_device::farewell().region_set = true;
+}
+
+void farewell_after_frame(bool region_set, const screen::Cursor& cursor, bool underline) {
+    tty_device::Farewell& farewell = tty_device::farewell();
+    if (!region_set) farewell.region_set = false;
+    farewell.column = cursor.column;
+    farewell.row = cursor.row;
+    farewell.underline = underline;
+}
+
+// Text other than the grid went out from the whole screen's region on: the prompt follows it,
+// where the terminal's cursor stands.
+void farewell_after_text() {
+    tty_device::Farewell& farewell = tty_device::farewell();
+    farewell.region_set = false;
+    farewell.column = 0;
+    farewell.row = 0;
+}
+
 // ---- input --------------------------------------------------------------------------------------
 
 void collect(const key_decoder::Keys& keys) {
@@ -147,11 +186,9 @@ void show_notice(const tty_device::Size& size) {
     frame_encoder::append(out, " rows: please make it larger.\r\n");
     send(out);
     frame_encoder::forget(state.shown);
-    tty_device::farewell().region_set = false;
     state.notice_shown = true;
     // Should the program end now, the prompt follows the notice rather than landing inside it.
-    tty_device::farewell().column = 0;
-    tty_device::farewell().row = 0;
+    farewell_after_text();
 }
 
 // The terminal's size decides between the picture and the notice; after any change the picture
@@ -182,17 +219,10 @@ void draw() {
     }
     const bool narrows =
         frame_encoder::encode(state.caps.terminal, state.shown, state.last_grid, state.last_cursor, out);
-    tty_device::Farewell& farewell = tty_device::farewell();
-    // A frame that scrolls sets a region and the whole screen again; a signal that cuts its write
-    // short may leave the region set. Marked before the bytes go, cleared only after: a signal in
-    // between resets it needlessly, never leaves the shell inside a region.
     const bool region_left = frame_encoder::region_set(state.shown);
-    if (narrows || region_left) farewell.region_set = true;
+    farewell_before_frame(narrows || region_left);
     send(out);
-    if (!region_left) farewell.region_set = false;
-    farewell.column = state.last_cursor.column;
-    farewell.row = state.last_cursor.row;
-    farewell.underline = state.shown.cursor == frame_encoder::ShownCursor::underline;
+    farewell_after_frame(region_left, state.last_cursor, state.shown.cursor == frame_encoder::ShownCursor::underline);
 }
 
 void handle_resize() {
@@ -242,13 +272,7 @@ void start() {
     state.caps = terminfo_caps::read(nullptr);
     terminfo_caps::teach(state.caps, state.decoder);
 
-    tty_device::Farewell& farewell = tty_device::farewell();
-    farewell.reset_attributes.assign(state.caps.reset_attributes.view());
-    farewell.normal_shape.assign(state.caps.terminal.normal_shape.view());
-    // The cursor comes back visible on every way out, even where the program left it hidden. The
-    // keypad and cursor keys stay in the mode the user had them in: the key decoder knows both
-    // forms of every key, so nothing is switched that a kill beyond catching would leave switched.
-    farewell.restore_modes.assign(state.caps.terminal.show_cursor.view());
+    farewell_at_start(state.caps);
 
     signals::install();
     // Started in the background, the reader waits stopped until it is brought to the front, as
@@ -367,9 +391,7 @@ void write_stdout(std::string_view text) {
         }
         send(out);
         frame_encoder::forget(state.shown);
-        tty_device::farewell().region_set = false;
-        tty_device::farewell().column = 0;
-        tty_device::farewell().row = 0;
+        farewell_after_text();
     }
     while (!text.empty()) {
         const ssize_t n = ::write(1, text.data(), text.size());

@@ -13,8 +13,6 @@ bool load(const char* name) {
 
 int number(const char* capability) { return tigetnum(capability); }
 
-bool flag(const char* capability) { return tigetflag(capability) > 0; }
-
 const char* string(const char* capability) {
     const char* value = tigetstr(capability);
     return value == reinterpret_cast<const char*>(-1) ? nullptr : value;

@@ -9,8 +9,6 @@ namespace terminfo_lookup {
 bool load(const char* name);
 // A numeric capability; negative when absent.
 int number(const char* capability);
-// A boolean capability.
-bool flag(const char* capability);
 // A string capability; nullptr when absent.
 const char* string(const char* capability);
 // A string capability with one parameter filled in; the text lasts until the next call. nullptr

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tools/scripted_run/scripted_run.hpp"
+
 namespace e2e {
 namespace {
 
@@ -51,7 +53,7 @@ Expected expected_run(const std::vector<Step>& steps) {
         }
         expected.step_time.push_back(when);
     }
-    expected.exit_code = scripted::run_program();
+    expected.exit_code = scripted_run::run_program();
     fs::current_path(previous);
     fs::remove_all(pattern);
 

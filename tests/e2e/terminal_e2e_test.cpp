@@ -647,89 +647,72 @@ class RealTerminal : public ::testing::TestWithParam<Case> {};
 
 TEST_P(RealTerminal, Run) { GetParam().play(GetParam().terminal); }
 
-const Case cases[] = {
-    {"walk", xterm_256color, walk_through_the_magazine},
-    {"walk", xterm, walk_through_the_magazine},
-    {"walk", gnu_screen, walk_through_the_magazine},
-    {"walk", tmux, walk_through_the_magazine},
-    {"walk", linux_console, walk_through_the_magazine},
-    {"walk", rxvt, walk_through_the_magazine},
-    {"runtime_error", xterm_256color, runtime_error_on_the_terminal},
-    {"runtime_error", tmux, runtime_error_on_the_terminal},
-    {"runtime_error", xterm, runtime_error_on_the_terminal},
-    {"runtime_error", rxvt, runtime_error_on_the_terminal},
-    {"runtime_error_into_a_pipe", gnu_screen,
-     [](const Terminal& t) { runtime_error_into(t, e2e::StandardOutput::pipe); }},
-    {"runtime_error_into_a_closed_pipe", linux_console,
-     [](const Terminal& t) { runtime_error_into(t, e2e::StandardOutput::closed_pipe); }},
-    {"ctrl_c", xterm_256color, ctrl_c_in_the_viewer},
-    {"ctrl_c", linux_console, ctrl_c_in_the_viewer},
-    {"sigint_from_outside", tmux, sigint_from_outside},
-    {"sigterm_in_the_intro_pause", xterm, sigterm_in_the_intro_pause},
-    {"sigterm_while_the_terminal_takes_nothing", gnu_screen, sigterm_while_the_terminal_takes_nothing},
-    {"sighup_during_a_slide", linux_console, sighup_during_a_slide},
-    {"terminal_gone_during_a_slide", xterm_256color, terminal_gone_during_a_slide},
-    {"sigquit_from_outside", rxvt, sigquit_from_outside},
-    {"stopped_and_continued", xterm_256color, stopped_and_continued},
-    {"resized_during_a_slide", tmux, resized_during_a_slide},
-    {"resized_in_the_viewer", linux_console, resized_in_the_viewer},
-    {"resized_during_the_intro_pause", gnu_screen, resized_during_the_intro_pause},
-    {"flooded_in_the_viewer", xterm_256color, flooded_in_the_viewer},
-    {"esc_typed_ahead", rxvt, esc_typed_ahead},
-    // The same reader inside the emulators people run it in: tmux under the types it offers and
-    // the xterm ones users set, GNU screen, and xterm.js.
-    {"walk", in_tmux[0], walk_through_the_magazine},
-    {"walk", in_tmux[1], walk_through_the_magazine},
-    {"walk", in_tmux[2], walk_through_the_magazine},
-    {"walk", in_tmux[3], walk_through_the_magazine},
-    {"walk", in_screen[0], walk_through_the_magazine},
-    {"walk", in_screen[1], walk_through_the_magazine},
-    {"walk", in_xterm_js, walk_through_the_magazine},
-    {"intro_and_main_menu", in_tmux[2], intro_and_main_menu},
-    {"intro_and_main_menu", in_tmux[3], intro_and_main_menu},
-    {"runtime_error", in_tmux[0], runtime_error_on_the_terminal},
-    {"runtime_error", in_tmux[1], runtime_error_on_the_terminal},
-    {"runtime_error", in_tmux[2], runtime_error_on_the_terminal},
-    {"runtime_error", in_tmux[3], runtime_error_on_the_terminal},
-    {"runtime_error", in_screen[0], runtime_error_on_the_terminal},
-    {"runtime_error", in_screen[1], runtime_error_on_the_terminal},
-    {"runtime_error", in_xterm_js, runtime_error_on_the_terminal},
-    {"resized_during_a_slide", in_tmux[0], resized_during_a_slide},
-    {"resized_during_a_slide", in_tmux[1], resized_during_a_slide},
-    {"resized_during_a_slide", in_tmux[2], resized_during_a_slide},
-    {"resized_during_a_slide", in_tmux[3], resized_during_a_slide},
-    {"resized_during_a_slide", in_screen[0], resized_during_a_slide},
-    {"resized_during_a_slide", in_screen[1], resized_during_a_slide},
-    {"resized_during_a_slide", in_xterm_js, resized_during_a_slide},
-    // And the rest of the table, where an emulator can express it: not the stops (the test
-    // draws the shell's picture into libvterm), a stalled or vanished terminal, keys typed before
-    // the start or a quarter megabyte of them (one tmux command a key), standard output elsewhere.
-    {"ctrl_c", in_tmux[0], ctrl_c_in_the_viewer},
-    {"ctrl_c", in_screen[1], ctrl_c_in_the_viewer},
-    {"ctrl_c", in_xterm_js, ctrl_c_in_the_viewer},
-    {"sigint_from_outside", in_tmux[1], sigint_from_outside},
-    {"sigint_from_outside", in_screen[0], sigint_from_outside},
-    {"sigint_from_outside", in_xterm_js, sigint_from_outside},
-    {"sigterm_in_the_intro_pause", in_tmux[3], sigterm_in_the_intro_pause},
-    {"sigterm_in_the_intro_pause", in_screen[1], sigterm_in_the_intro_pause},
-    {"sigterm_in_the_intro_pause", in_xterm_js, sigterm_in_the_intro_pause},
-    {"sighup_during_a_slide", in_tmux[2], sighup_during_a_slide},
-    {"sighup_during_a_slide", in_screen[0], sighup_during_a_slide},
-    {"sighup_during_a_slide", in_xterm_js, sighup_during_a_slide},
-    {"sigquit_from_outside", in_tmux[0], sigquit_from_outside},
-    {"sigkill_in_the_viewer", in_tmux[0], sigkill_in_the_viewer},
-    {"sigkill_in_the_viewer", in_tmux[3], sigkill_in_the_viewer},
-    {"sigquit_from_outside", in_screen[1], sigquit_from_outside},
-    {"sigquit_from_outside", in_xterm_js, sigquit_from_outside},
-    {"resized_in_the_viewer", in_tmux[3], resized_in_the_viewer},
-    {"resized_in_the_viewer", in_screen[0], resized_in_the_viewer},
-    {"resized_in_the_viewer", in_xterm_js, resized_in_the_viewer},
-    {"resized_during_the_intro_pause", in_tmux[1], resized_during_the_intro_pause},
-    {"resized_during_the_intro_pause", in_screen[1], resized_during_the_intro_pause},
-    {"resized_during_the_intro_pause", in_xterm_js, resized_during_the_intro_pause},
+using Play = void (*)(const Terminal&);
+using Terminals = std::vector<const Terminal*>;
+
+// The terminal types libvterm stands for.
+Terminals every_type() { return {&xterm_256color, &xterm, &gnu_screen, &tmux, &linux_console, &rxvt}; }
+
+// The same reader inside the emulators people run it in: tmux under the types it offers and the
+// xterm ones users set, GNU screen, and xterm.js.
+Terminals every_emulator() {
+    return {&in_tmux[0], &in_tmux[1], &in_tmux[2], &in_tmux[3], &in_screen[0], &in_screen[1], &in_xterm_js};
+}
+
+// One tmux, one GNU screen and xterm.js, the types spread over the scenarios.
+Terminals one_of_each(std::size_t tmux_type, std::size_t screen_type) {
+    return {&in_tmux[tmux_type], &in_screen[screen_type], &in_xterm_js};
+}
+
+Terminals both(Terminals a, const Terminals& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+struct Scenario {
+    const char* name;
+    Play play;
+    Terminals terminals;
 };
 
-INSTANTIATE_TEST_SUITE_P(Terminals, RealTerminal, ::testing::ValuesIn(cases), [](const auto& info) {
+// Each scenario with the terminals it runs in. Not every scenario runs in every emulator: not the
+// stops (the test draws the shell's picture into libvterm), a stalled or vanished terminal, keys
+// typed before the start or a quarter megabyte of them (one tmux command a key), standard output
+// elsewhere.
+const Scenario scenarios[] = {
+    {"walk", walk_through_the_magazine, both(every_type(), every_emulator())},
+    {"runtime_error", runtime_error_on_the_terminal, both({&xterm_256color, &tmux, &xterm, &rxvt}, every_emulator())},
+    {"runtime_error_into_a_pipe", [](const Terminal& t) { runtime_error_into(t, e2e::StandardOutput::pipe); },
+     {&gnu_screen}},
+    {"runtime_error_into_a_closed_pipe",
+     [](const Terminal& t) { runtime_error_into(t, e2e::StandardOutput::closed_pipe); }, {&linux_console}},
+    {"ctrl_c", ctrl_c_in_the_viewer, both({&xterm_256color, &linux_console}, one_of_each(0, 1))},
+    {"sigint_from_outside", sigint_from_outside, both({&tmux}, one_of_each(1, 0))},
+    {"sigterm_in_the_intro_pause", sigterm_in_the_intro_pause, both({&xterm}, one_of_each(3, 1))},
+    {"sigterm_while_the_terminal_takes_nothing", sigterm_while_the_terminal_takes_nothing, {&gnu_screen}},
+    {"sighup_during_a_slide", sighup_during_a_slide, both({&linux_console}, one_of_each(2, 0))},
+    {"terminal_gone_during_a_slide", terminal_gone_during_a_slide, {&xterm_256color}},
+    {"sigquit_from_outside", sigquit_from_outside, both({&rxvt}, one_of_each(0, 1))},
+    {"stopped_and_continued", stopped_and_continued, {&xterm_256color}},
+    {"resized_during_a_slide", resized_during_a_slide, both({&tmux}, every_emulator())},
+    {"resized_in_the_viewer", resized_in_the_viewer, both({&linux_console}, one_of_each(3, 0))},
+    {"resized_during_the_intro_pause", resized_during_the_intro_pause, both({&gnu_screen}, one_of_each(1, 1))},
+    {"flooded_in_the_viewer", flooded_in_the_viewer, {&xterm_256color}},
+    {"esc_typed_ahead", esc_typed_ahead, {&rxvt}},
+    {"intro_and_main_menu", intro_and_main_menu, {&in_tmux[2], &in_tmux[3]}},
+    {"sigkill_in_the_viewer", sigkill_in_the_viewer, {&in_tmux[0], &in_tmux[3]}},
+};
+
+// The table of cases: every scenario in each of its terminals.
+std::vector<Case> all_cases() {
+    std::vector<Case> cases;
+    for (const Scenario& scenario : scenarios) {
+        for (const Terminal* terminal : scenario.terminals) cases.push_back(Case{scenario.name, *terminal, scenario.play});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, RealTerminal, ::testing::ValuesIn(all_cases()), [](const auto& info) {
     const Terminal& t = info.param.terminal;
     std::string name = std::string(info.param.name) + "_in_";
     if (t.emulator != EmulatorKind::libvterm) name += std::string(e2e::name_of(t.emulator)) + "_";

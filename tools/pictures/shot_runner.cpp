@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "tools/scripted_run/scripted_run.hpp"
+
 namespace pictures {
 
 scripted::Frame run_shot(const Shot& shot) {
@@ -16,7 +18,7 @@ scripted::Frame run_shot(const Shot& shot) {
         }
     }
     try {
-        const int exit_code = scripted::run_program();
+        const int exit_code = scripted_run::run_program();
         if (exit_code != 0) {
             throw std::runtime_error(std::string(shot.name) + ": the program ended with exit code " +
                                      std::to_string(exit_code));

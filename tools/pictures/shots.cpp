@@ -33,14 +33,19 @@ static_assert(articles_item != 0 && art_item != 0);
 struct Typist {
     Shot shot;
 
-    Typist& press(std::uint8_t code, bool extended = false, int times = 1) {
-        for (int i = 0; i < times; ++i) {
-            const auto at = first_key_ms + key_spacing_ms * static_cast<std::uint32_t>(shot.key_count);
-            shot.keys.at(shot.key_count++) = ScriptedKey{at, code, extended};
-        }
+    Typist& type(ScriptedKey key) {
+        key.at_ms = first_key_ms + key_spacing_ms * static_cast<std::uint32_t>(shot.key_count);
+        shot.keys.at(shot.key_count++) = key;
         return *this;
     }
-    Typist& down_times(int times) { return press(down, true, times); }
+    // A key with a character.
+    Typist& press(std::uint8_t code) { return type(ScriptedKey{0, code, false}); }
+    // A key without one: 0, then `second`.
+    Typist& press_extended(std::uint8_t second) { return type(ScriptedKey{0, second, true}); }
+    Typist& down_times(int times) {
+        for (int i = 0; i < times; ++i) press_extended(down);
+        return *this;
+    }
     Typist& open_menu_item(int item) { return down_times(item - 1).press(enter); }
     // From a section list on entry 1: select entry `entry` and open it.
     Typist& open_entry(int entry) { return down_times(entry - 1).press(enter); }
@@ -59,7 +64,7 @@ std::array<Shot, shot_count> make_shots() {
     intro.before_ms = shell::intro_pause_ms;  // the pause begins on the screen with the finished bar
     shots[n++] = intro;
     shots[n++] = shot_named("main_menu").shot;
-    shots[n++] = shot_named("help").press(f1, true).shot;
+    shots[n++] = shot_named("help").press_extended(f1).shot;
     shots[n++] = shot_named("section_list").open_menu_item(articles_item).down_times(2).shot;
     shots[n++] = shot_named("article").open_menu_item(articles_item).open_entry(3).shot;
     for (std::size_t piece = 1; piece <= art_piece_count; ++piece) {

@@ -15,8 +15,8 @@
 
 #include "base/cp437.hpp"
 #include "catalog/catalog.hpp"
-#include "tools/pictures/cp437_font.hpp"
-#include "tools/pictures/grid_picture.hpp"
+#include "tools/vga/font.hpp"
+#include "tools/vga/palette.hpp"
 
 namespace {
 
@@ -51,10 +51,10 @@ std::string base64(std::string_view bytes) {
 }
 
 std::string font_data(const std::string& font_file) {
-    pictures::Font font;
-    if (std::string problem = pictures::load_cp437_font(font_file, font); !problem.empty()) fail(problem);
+    vga::Font font;
+    if (std::string problem = vga::load_cp437_font(font_file, font); !problem.empty()) fail(problem);
     std::string rows;
-    for (const pictures::Glyph& glyph : font) {
+    for (const vga::Glyph& glyph : font) {
         for (const std::uint8_t row : glyph) rows += static_cast<char>(row);
     }
     return base64(rows);
@@ -62,7 +62,7 @@ std::string font_data(const std::string& font_file) {
 
 std::string palette_data() {
     std::string out = "[";
-    for (const pictures::Rgb& colour : pictures::palette) {
+    for (const vga::Rgb& colour : vga::palette) {
         out += "[" + std::to_string(colour[0]) + "," + std::to_string(colour[1]) + "," + std::to_string(colour[2]) + "],";
     }
     out.back() = ']';

@@ -1,11 +1,11 @@
-#include "tools/pictures/cp437_font.hpp"
+#include "tools/vga/font.hpp"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include "base/cp437.hpp"
 
-namespace pictures {
+namespace vga {
 namespace {
 
 // Owns the FreeType library and face for one load, whichever way the load ends.
@@ -18,9 +18,7 @@ struct FreeTypeFace {
     }
 };
 
-std::string describe(int byte, const char* problem) {
-    return "glyph of byte " + std::to_string(byte) + ": " + problem;
-}
+std::string describe(int byte, const char* problem) { return "glyph of byte " + std::to_string(byte) + ": " + problem; }
 
 // Copies the rendered monochrome bitmap into the cell, placed by its bearing from the baseline.
 std::string copy_glyph(const FT_GlyphSlot slot, int ascender, int byte, Glyph& glyph) {
@@ -74,4 +72,4 @@ std::string load_cp437_font(const std::string& path, Font& font) {
     return {};
 }
 
-}  // namespace pictures
+}  // namespace vga

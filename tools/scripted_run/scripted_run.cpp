@@ -1,0 +1,17 @@
+#include "tools/scripted_run/scripted_run.hpp"
+
+#include "console/scripted/scripted_host.hpp"
+#include "shell/shell.hpp"
+
+namespace scripted_run {
+
+int run_program() {
+    shell::reset_all_state();
+    try {
+        shell::run_program();
+    } catch (const scripted::ProgramExit& exit) {
+        return exit.code;
+    }
+}
+
+}  // namespace scripted_run

@@ -1,0 +1,10 @@
+#pragma once
+// The whole program run under the scripted host (console/scripted/scripted_host.hpp), as the
+// tests, the picture renderer and the web edition's expected screens run it.
+namespace scripted_run {
+
+// Runs the whole program from a freshly loaded state in the current directory; returns its exit
+// code. Throws scripted::ScriptExhausted when the program waits for a key the script lacks.
+int run_program();
+
+}  // namespace scripted_run
