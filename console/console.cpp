@@ -8,6 +8,7 @@
 
 #include "console/host.hpp"
 #include "console/key_ring.hpp"
+#include "console/pause_deadlines.hpp"
 #include "base/real_format.hpp"
 
 namespace console {
@@ -27,6 +28,7 @@ struct State {
     std::uint8_t pending_second_code = 0;
     bool break_requested = false;
     std::uint8_t pending_io_error = 0;
+    pause_deadlines::Run pauses{};  // the run of pauses the next one may carry on
 };
 
 State state;
@@ -261,15 +263,18 @@ void flush_keys() {
 }
 
 void wait_for_input() {
+    pause_deadlines::end_run(state.pauses);
     present();
     host::wait_until(host::forever, host::Wake::on_input);
 }
 
 void delay_ms(std::uint16_t milliseconds) {
     if (milliseconds == 0) return;
-    const host::Micros start = host::now();
+    // Timed before the present, which takes its share of the pause as the PC's screen writes did.
+    const host::Micros deadline =
+        pause_deadlines::next_deadline(state.pauses, host::now(), static_cast<host::Micros>(milliseconds) * 1000);
     present();
-    host::wait_until(start + static_cast<host::Micros>(milliseconds) * 1000, host::Wake::at_deadline);
+    host::wait_until(deadline, host::Wake::at_deadline);
 }
 
 void end_program(std::uint8_t exit_code) {
