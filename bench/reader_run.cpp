@@ -30,6 +30,15 @@ int visible_steps(std::string_view from, std::string_view to) {
     return steps;
 }
 
+// An Up's 189 + 182 steps, likewise: its slide-out moves letters 1, 2, ... first, and its slide-in
+// brings letter 7 in last.
+int visible_up_steps(std::string_view from, std::string_view to) {
+    int steps = 189 + 182;
+    for (int k = 1; k <= 7 && from[static_cast<std::size_t>(k - 1)] == ' '; ++k) steps -= 23 + k;
+    for (int k = 7; k >= 1 && to[static_cast<std::size_t>(k - 1)] == ' '; --k) steps -= 30 - k;
+    return steps;
+}
+
 // The viewer's position field on row 7: the last line shown, "/", the article's length.
 bool shows_position(const PtyRun& run, const std::string& position) {
     return run.screen->row_text(7).find(position) != std::string::npos;
@@ -61,7 +70,7 @@ KeyAnswers& answers_for(RunFigures& figures, const std::string& name) {
 
 }  // namespace
 
-RunFigures measure_reader(const std::string& executable, int menu_downs, Micros idle_span) {
+RunFigures measure_reader(const std::string& executable, int menu_downs, int menu_ups, Micros idle_span) {
     RunFigures figures;
     const scratch::Directory directory("zud-bench");
     std::filesystem::copy_file(executable, directory.path() / "Zud-04.Exe");
@@ -105,6 +114,14 @@ RunFigures measure_reader(const std::string& executable, int menu_downs, Micros 
         for (std::size_t a = first_arrival + 1; a < run.arrivals.size(); ++a) {
             figures.step_gaps.push_back(run.arrivals[a].at - run.arrivals[a - 1].at);
         }
+    }
+    // Then round the items the other way, back to the same one.
+    for (int i = 0; i < menu_ups; ++i) {
+        const auto item = [&](int n) {
+            return static_cast<std::uint8_t>(1 + ((menu_downs - n) % content::menu_items + content::menu_items) % content::menu_items);
+        };
+        figures.menu_ups.push_back(press(run, key(Key::up), quiet_in_slides));
+        figures.menu_up_steps.push_back(visible_up_steps(content::menu_label(item(i)), content::menu_label(item(i + 1))));
     }
     // From item 1, eight Downs go round to item 2, the articles.
     if (run.screen->row_text(18).find("art1cls") == std::string::npos) trouble("the menu is not on \"art1cls\"");
