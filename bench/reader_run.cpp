@@ -1,5 +1,8 @@
-// The reader's run: the intro, Down on the main menu a few times, the articles' first entry in
-// the viewer with each of its keys, a long wait for a key, and the way out.
+// The reader's run: the intro, Down and Up on the main menu a few times (one Down stopped in
+// mid-slide), the articles' first entry in the viewer with each of its keys, a long wait for a
+// key, and the way out.
+#include <signal.h>
+
 #include <string>
 #include <string_view>
 
@@ -122,6 +125,21 @@ RunFigures measure_reader(const std::string& executable, int menu_downs, int men
         };
         figures.menu_ups.push_back(press(run, key(Key::up), quiet_in_slides));
         figures.menu_up_steps.push_back(visible_up_steps(content::menu_label(item(i)), content::menu_label(item(i + 1))));
+    }
+    // A Down stopped in mid-slide (SIGSTOP, as a debugger or a stalled machine would) and
+    // continued: it goes on at its pace from there, never hurrying through the steps it missed,
+    // so it ends as much later than an ordinary Down as it was stopped. An Up brings it back.
+    {
+        figures.stop_span = ms(500);
+        const Micros sent = now();
+        send(run, key(Key::down));
+        record_until(run, sent + ms(900));
+        ::kill(run.pid, SIGSTOP);
+        record_until(run, now() + figures.stop_span);
+        ::kill(run.pid, SIGCONT);
+        record_until_quiet(run, quiet_in_slides, now() + ms(5000));
+        figures.stopped_down = run.arrivals.back().at - sent;
+        press(run, key(Key::up), quiet_in_slides);
     }
     // From item 1, eight Downs go round to item 2, the articles.
     if (run.screen->row_text(18).find("art1cls") == std::string::npos) trouble("the menu is not on \"art1cls\"");

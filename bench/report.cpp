@@ -127,6 +127,16 @@ std::string figure_table(const RunFigures& reader, const RunFigures& less) {
 
     add_pace_rows(rows, "Down", "385", 385, reader.menu_downs, reader.menu_down_steps);
     add_pace_rows(rows, "Up", "371", 371, reader.menu_ups, reader.menu_up_steps);
+    if (reader.stopped_down > 0 && !reader.menu_downs.empty()) {
+        double ordinary = 0;
+        for (const Answer& a : reader.menu_downs) ordinary += as_ms(a.last - a.sent);
+        ordinary /= static_cast<double>(reader.menu_downs.size());
+        const double later = as_ms(reader.stopped_down) - ordinary;
+        const double stop = as_ms(reader.stop_span);
+        rows.push_back({format("main menu Down stopped for %.0f ms in mid-slide: how much later than an ordinary one it ends", stop),
+                        format("%.0f ms: no step hurried to make the stop up", stop), format("%.1f ms", later), "-",
+                        met(later >= stop * 0.95 && later <= stop * 1.1)});
+    }
     if (!reader.step_gaps.empty()) {
         // The slides' own pace, apart from the moments the machine gave the reader no CPU: the
         // steps of the Downs that show every step, those held up over 10 ms set aside.
