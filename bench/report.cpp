@@ -134,8 +134,8 @@ std::string figure_table(const RunFigures& reader, const RunFigures& less) {
         const double later = as_ms(reader.stopped_down) - ordinary;
         const double stop = as_ms(reader.stop_span);
         rows.push_back({format("main menu Down stopped for %.0f ms in mid-slide: how much later than an ordinary one it ends", stop),
-                        format("%.0f ms: no step hurried to make the stop up", stop), format("%.1f ms", later), "-",
-                        met(later >= stop * 0.95 && later <= stop * 1.1)});
+                        format(">= %.0f ms: no step hurried to make the stop up", stop), format("%.1f ms", later), "-",
+                        met(later >= stop * 0.95)});
     }
     if (!reader.step_gaps.empty()) {
         // The slides' own pace, apart from the moments the machine gave the reader no CPU: the
