@@ -133,7 +133,7 @@ std::string figure_table(const RunFigures& reader, const RunFigures& less) {
         ordinary /= static_cast<double>(reader.menu_downs.size());
         const double later = as_ms(reader.stopped_down) - ordinary;
         const double stop = as_ms(reader.stop_span);
-        rows.push_back({format("main menu Down stopped for %.0f ms in mid-slide: how much later than an ordinary one it ends", stop),
+        rows.push_back({"main menu Down stopped for " + format("%.0f ms", stop) + " in mid-slide: how much later than an ordinary one it ends",
                         format(">= %.0f ms: no step hurried to make the stop up", stop), format("%.1f ms", later), "-",
                         met(later >= stop * 0.95)});
     }
