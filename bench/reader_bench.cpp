@@ -73,7 +73,8 @@ int main(int argc, char** argv) {
     const bench::MachineLoad load_before = bench::read_load();
     const bench::Stalls stalls = bench::probe_stalls(bench::ms(3000));
     std::cerr << "measuring Zud-04.Exe (about " << 50 + idle_seconds << " s) ...\n";
-    const bench::RunFigures reader = bench::measure_reader(executable, menu_downs, menu_ups, bench::ms(idle_seconds * 1000));
+    const bench::RunFigures reader =
+        bench::measure_reader(executable, menu_downs, menu_ups, bench::ms(idle_seconds * 1000));
     std::cerr << "measuring less -S (about " << 10 + idle_seconds << " s) ...\n";
     const bench::RunFigures less = bench::measure_less(bench::ms(idle_seconds * 1000));
     const bench::MachineLoad load_after = bench::read_load();

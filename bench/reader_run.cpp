@@ -121,10 +121,12 @@ RunFigures measure_reader(const std::string& executable, int menu_downs, int men
     // Then round the items the other way, back to the same one.
     for (int i = 0; i < menu_ups; ++i) {
         const auto item = [&](int n) {
-            return static_cast<std::uint8_t>(1 + ((menu_downs - n) % content::menu_items + content::menu_items) % content::menu_items);
+            constexpr int items = content::menu_items;
+            return static_cast<std::uint8_t>(1 + ((menu_downs - n) % items + items) % items);
         };
         figures.menu_ups.push_back(press(run, key(Key::up), quiet_in_slides));
-        figures.menu_up_steps.push_back(visible_up_steps(content::menu_label(item(i)), content::menu_label(item(i + 1))));
+        figures.menu_up_steps.push_back(
+            visible_up_steps(content::menu_label(item(i)), content::menu_label(item(i + 1))));
     }
     // A Down stopped in mid-slide (SIGSTOP, as a debugger or a stalled machine would) and
     // continued: it goes on at its pace from there, never hurrying through the steps it missed,

@@ -93,8 +93,8 @@ constexpr double pace_tolerance = 0.005;
 
 // Each key's pace, from its first to its last visible step, scaled to the whole slide pair: the
 // mean and the one furthest from the ideal.
-void add_pace_rows(std::vector<Row>& rows, const std::string& key, const std::string& steps_text, int steps,
-                   const std::vector<Answer>& answers, const std::vector<int>& visible_steps) {
+void add_pace_rows(std::vector<Row>& rows, const std::string& key, int steps, const std::vector<Answer>& answers,
+                   const std::vector<int>& visible_steps) {
     if (answers.empty()) return;
     const double ideal_ms = steps * 5.0;
     std::vector<double> pace;
@@ -107,13 +107,16 @@ void add_pace_rows(std::vector<Row>& rows, const std::string& key, const std::st
     const double m = mean(pace);
     std::vector<double> sorted = pace;
     std::sort(sorted.begin(), sorted.end());
-    const double worst = std::abs(sorted.front() - ideal_ms) > std::abs(sorted.back() - ideal_ms) ? sorted.front() : sorted.back();
+    const double worst =
+        std::abs(sorted.front() - ideal_ms) > std::abs(sorted.back() - ideal_ms) ? sorted.front() : sorted.back();
     const auto within = [&](double v) { return std::abs(v - ideal_ms) <= ideal_ms * pace_tolerance; };
-    rows.push_back({"main menu " + key + ": slide out + in, " + steps_text +
-                        " steps, paced from the first to the last visible step (mean and worst of " + std::to_string(pace.size()) + ")",
+    rows.push_back({"main menu " + key + ": slide out + in, " + std::to_string(steps) +
+                        " steps, paced from the first to the last visible step (mean and worst of " +
+                        std::to_string(pace.size()) + ")",
                     format("%.0f ms, within 0.5 %%", ideal_ms),
                     format("%.1f ms", m) + format(" = %.4f x ideal", m / ideal_ms) +
-                        format("; worst %.4f x", worst / ideal_ms) + format("; median %.1f", sorted[sorted.size() / 2]) +
+                        format("; worst %.4f x", worst / ideal_ms) +
+                        format("; median %.1f", sorted[sorted.size() / 2]) +
                         format(", %.1f", sorted.front()) + format("-%.1f", sorted.back()),
                     "-", met(within(m) && within(worst))});
     rows.push_back({"main menu " + key + ": from the key to its last visible step, as measured", "",
@@ -125,15 +128,16 @@ void add_pace_rows(std::vector<Row>& rows, const std::string& key, const std::st
 std::string figure_table(const RunFigures& reader, const RunFigures& less) {
     std::vector<Row> rows;
 
-    add_pace_rows(rows, "Down", "385", 385, reader.menu_downs, reader.menu_down_steps);
-    add_pace_rows(rows, "Up", "371", 371, reader.menu_ups, reader.menu_up_steps);
+    add_pace_rows(rows, "Down", 196 + 189, reader.menu_downs, reader.menu_down_steps);
+    add_pace_rows(rows, "Up", 189 + 182, reader.menu_ups, reader.menu_up_steps);
     if (reader.stopped_down > 0 && !reader.menu_downs.empty()) {
         double ordinary = 0;
         for (const Answer& a : reader.menu_downs) ordinary += as_ms(a.last - a.sent);
         ordinary /= static_cast<double>(reader.menu_downs.size());
         const double later = as_ms(reader.stopped_down) - ordinary;
         const double stop = as_ms(reader.stop_span);
-        rows.push_back({"main menu Down stopped for " + format("%.0f ms", stop) + " in mid-slide: how much later than an ordinary one it ends",
+        rows.push_back({"main menu Down stopped for " + format("%.0f ms", stop) +
+                            " in mid-slide: how much later than an ordinary one it ends",
                         format(">= %.0f ms: no step hurried to make the stop up", stop), format("%.1f ms", later), "-",
                         met(later >= stop * 0.95)});
     }

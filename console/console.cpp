@@ -270,7 +270,7 @@ void wait_for_input() {
 
 void delay_ms(std::uint16_t milliseconds) {
     if (milliseconds == 0) return;
-    // Timed before the present, which takes its share of the pause as the PC's screen writes did.
+    // Timed before the present, so that the present's time is part of the pause, not added to it.
     const host::Micros deadline =
         pause_deadlines::next_deadline(state.pauses, host::now(), static_cast<host::Micros>(milliseconds) * 1000);
     present();

@@ -17,7 +17,7 @@ using host::Micros;
 inline constexpr Micros longest_repaid_hold = 50'000;
 
 struct Run {
-    bool open = false;   // the last wait was a pause: the next one may carry on from it
+    bool open = false;    // the last wait was a pause: the next one may carry on from it
     Micros deadline = 0;  // that pause's deadline
 };
 
