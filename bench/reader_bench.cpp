@@ -2,9 +2,15 @@
 // terminal sends them, every output byte timed. Prints the figures beside their goals and writes
 // them, with the machine, to a Markdown file. A tool, not a test: it never fails on timing.
 //
-//   reader_bench ZUD-04.EXE [--results FILE] [--micro FILE] [--idle SECONDS]
+//   reader_bench ZUD-04.EXE [--results FILE] [--micro FILE] [--idle SECONDS] [--spinners N]
 //
 // --micro names the Google Benchmark output of micro_bench, to be copied into the results.
+// --spinners keeps N processes that never sleep running throughout, to measure the pace on a
+// machine whose cores are all busy.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +18,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "bench/figures.hpp"
 #include "bench/machine.hpp"
@@ -20,8 +27,20 @@
 
 namespace {
 
-// From item 1, eight Downs go once round the seven items and stop on the articles.
+// From item 1, eight Downs go once round the seven items and stop on the articles; seven Ups go
+// round the other way back to them.
 constexpr int menu_downs = 8;
+constexpr int menu_ups = 7;
+
+// A shell loop that never sleeps, as any busy program on the machine.
+pid_t start_spinner() {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execl("/bin/sh", "sh", "-c", "while :; do :; done", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    return pid;
+}
 
 std::string file_text(const std::string& name) {
     std::ifstream in(name);
@@ -41,20 +60,29 @@ int main(int argc, char** argv) {
     std::string results;
     std::string micro;
     int idle_seconds = 10;
+    int spinners = 0;
     for (int i = 2; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--results") results = argv[i + 1];
         if (option == "--micro") micro = argv[i + 1];
         if (option == "--idle") idle_seconds = std::atoi(argv[i + 1]);
+        if (option == "--spinners") spinners = std::atoi(argv[i + 1]);
     }
+    std::vector<pid_t> spinning;
+    for (int i = 0; i < spinners; ++i) spinning.push_back(start_spinner());
 
     const bench::MachineLoad load_before = bench::read_load();
     const bench::Stalls stalls = bench::probe_stalls(bench::ms(3000));
-    std::cerr << "measuring Zud-04.Exe (about " << 35 + idle_seconds << " s) ...\n";
-    const bench::RunFigures reader = bench::measure_reader(executable, menu_downs, bench::ms(idle_seconds * 1000));
+    std::cerr << "measuring Zud-04.Exe (about " << 50 + idle_seconds << " s) ...\n";
+    const bench::RunFigures reader =
+        bench::measure_reader(executable, menu_downs, menu_ups, bench::ms(idle_seconds * 1000));
     std::cerr << "measuring less -S (about " << 10 + idle_seconds << " s) ...\n";
     const bench::RunFigures less = bench::measure_less(bench::ms(idle_seconds * 1000));
     const bench::MachineLoad load_after = bench::read_load();
+    for (const pid_t pid : spinning) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
 
     const std::string machine = bench::machine_line();
     const std::string conditions = bench::conditions_line(load_before, load_after, stalls);
@@ -77,10 +105,10 @@ int main(int argc, char** argv) {
             << "byte timed as it arrived. A key's bytes are all the terminal received for it; its time runs from\n"
             << "sending the key to the last byte of the answer. Idle cost comes from /proc (utime + stime,\n"
             << "schedstat, voluntary and forced context switches) over the wait; memory is VmHWM.\n\n"
-            << "A Down's pace runs from its first to its last visible step, scaled to the whole 385 steps\n"
-            << "(a blank letter's steps change no cell). The median step and the steps held up over 10 ms tell\n"
-            << "the reader's own pace apart from the time the machine gave it no CPU, which the Conditions line\n"
-            << "measures with a process that never sleeps.\n\n"
+            << "A Down's or an Up's pace runs from its first to its last visible step, scaled to the whole 385\n"
+            << "or 371 steps (a blank letter's steps change no cell). The median step and the steps held up\n"
+            << "over 10 ms tell the reader's own pace apart from the time the machine gave it no CPU, which the\n"
+            << "Conditions line measures with a process that never sleeps.\n\n"
             << "Machine: " << machine << "\n\n"
             << "Conditions: " << conditions << "\n\n"
             << table;

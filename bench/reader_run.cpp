@@ -1,5 +1,8 @@
-// The reader's run: the intro, Down on the main menu a few times, the articles' first entry in
-// the viewer with each of its keys, a long wait for a key, and the way out.
+// The reader's run: the intro, Down and Up on the main menu a few times (one Down stopped in
+// mid-slide), the articles' first entry in the viewer with each of its keys, a long wait for a
+// key, and the way out.
+#include <signal.h>
+
 #include <string>
 #include <string_view>
 
@@ -27,6 +30,15 @@ int visible_steps(std::string_view from, std::string_view to) {
     int steps = 196 + 189;
     for (int k = 7; k >= 1 && from[static_cast<std::size_t>(k - 1)] == ' '; --k) steps -= 32 - k;
     for (int k = 1; k <= 7 && to[static_cast<std::size_t>(k - 1)] == ' '; ++k) steps -= 23 + k;
+    return steps;
+}
+
+// An Up's 189 + 182 steps, likewise: its slide-out moves letters 1, 2, ... first, and its slide-in
+// brings letter 7 in last.
+int visible_up_steps(std::string_view from, std::string_view to) {
+    int steps = 189 + 182;
+    for (int k = 1; k <= 7 && from[static_cast<std::size_t>(k - 1)] == ' '; ++k) steps -= 23 + k;
+    for (int k = 7; k >= 1 && to[static_cast<std::size_t>(k - 1)] == ' '; --k) steps -= 30 - k;
     return steps;
 }
 
@@ -61,7 +73,7 @@ KeyAnswers& answers_for(RunFigures& figures, const std::string& name) {
 
 }  // namespace
 
-RunFigures measure_reader(const std::string& executable, int menu_downs, Micros idle_span) {
+RunFigures measure_reader(const std::string& executable, int menu_downs, int menu_ups, Micros idle_span) {
     RunFigures figures;
     const scratch::Directory directory("zud-bench");
     std::filesystem::copy_file(executable, directory.path() / "Zud-04.Exe");
@@ -105,6 +117,31 @@ RunFigures measure_reader(const std::string& executable, int menu_downs, Micros 
         for (std::size_t a = first_arrival + 1; a < run.arrivals.size(); ++a) {
             figures.step_gaps.push_back(run.arrivals[a].at - run.arrivals[a - 1].at);
         }
+    }
+    // Then round the items the other way, back to the same one.
+    for (int i = 0; i < menu_ups; ++i) {
+        const auto item = [&](int n) {
+            constexpr int items = content::menu_items;
+            return static_cast<std::uint8_t>(1 + ((menu_downs - n) % items + items) % items);
+        };
+        figures.menu_ups.push_back(press(run, key(Key::up), quiet_in_slides));
+        figures.menu_up_steps.push_back(
+            visible_up_steps(content::menu_label(item(i)), content::menu_label(item(i + 1))));
+    }
+    // A Down stopped in mid-slide (SIGSTOP, as a debugger or a stalled machine would) and
+    // continued: it goes on at its pace from there, never hurrying through the steps it missed,
+    // so it ends as much later than an ordinary Down as it was stopped. An Up brings it back.
+    {
+        figures.stop_span = ms(500);
+        const Micros sent = now();
+        send(run, key(Key::down));
+        record_until(run, sent + ms(900));
+        ::kill(run.pid, SIGSTOP);
+        record_until(run, now() + figures.stop_span);
+        ::kill(run.pid, SIGCONT);
+        record_until_quiet(run, quiet_in_slides, now() + ms(5000));
+        figures.stopped_down = run.arrivals.back().at - sent;
+        press(run, key(Key::up), quiet_in_slides);
     }
     // From item 1, eight Downs go round to item 2, the articles.
     if (run.screen->row_text(18).find("art1cls") == std::string::npos) trouble("the menu is not on \"art1cls\"");

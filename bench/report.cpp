@@ -1,14 +1,13 @@
 #include "bench/report.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <numeric>
 #include <vector>
 
 namespace bench {
 namespace {
-
-constexpr double ideal_slide_pair_ms = (196 + 189) * 5.0;
 
 std::string format(const char* pattern, double value) {
     char text[64];
@@ -89,32 +88,58 @@ std::string wakeup_text(const RunFigures& f) {
     return format("%.0f", static_cast<double>(f.idle.voluntary)) + format(" + %.0f forced", static_cast<double>(f.idle.involuntary));
 }
 
+// How far a slide pair's time may stray from the whole of its 5 ms steps.
+constexpr double pace_tolerance = 0.005;
+
+// Each key's pace, from its first to its last visible step, scaled to the whole slide pair: the
+// mean and the one furthest from the ideal.
+void add_pace_rows(std::vector<Row>& rows, const std::string& key, int steps, const std::vector<Answer>& answers,
+                   const std::vector<int>& visible_steps) {
+    if (answers.empty()) return;
+    const double ideal_ms = steps * 5.0;
+    std::vector<double> pace;
+    std::vector<double> from_key;
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        const Answer& a = answers[i];
+        pace.push_back(as_ms(a.last - a.first) / (visible_steps[i] * 5.0) * ideal_ms);
+        from_key.push_back(as_ms(a.last - a.sent));
+    }
+    const double m = mean(pace);
+    std::vector<double> sorted = pace;
+    std::sort(sorted.begin(), sorted.end());
+    const double worst =
+        std::abs(sorted.front() - ideal_ms) > std::abs(sorted.back() - ideal_ms) ? sorted.front() : sorted.back();
+    const auto within = [&](double v) { return std::abs(v - ideal_ms) <= ideal_ms * pace_tolerance; };
+    rows.push_back({"main menu " + key + ": slide out + in, " + std::to_string(steps) +
+                        " steps, paced from the first to the last visible step (mean and worst of " +
+                        std::to_string(pace.size()) + ")",
+                    format("%.0f ms, within 0.5 %%", ideal_ms),
+                    format("%.1f ms", m) + format(" = %.4f x ideal", m / ideal_ms) +
+                        format("; worst %.4f x", worst / ideal_ms) +
+                        format("; median %.1f", sorted[sorted.size() / 2]) +
+                        format(", %.1f", sorted.front()) + format("-%.1f", sorted.back()),
+                    "-", met(within(m) && within(worst))});
+    rows.push_back({"main menu " + key + ": from the key to its last visible step, as measured", "",
+                    format("%.1f ms", mean(from_key)), "-", ""});
+}
+
 }  // namespace
 
 std::string figure_table(const RunFigures& reader, const RunFigures& less) {
     std::vector<Row> rows;
 
-    // Each Down's pace, from its first to its last visible step, scaled to a whole slide pair.
-    std::vector<double> pace;
-    std::vector<double> from_key;
-    for (std::size_t i = 0; i < reader.menu_downs.size(); ++i) {
-        const Answer& a = reader.menu_downs[i];
-        const double ideal = reader.menu_down_steps[i] * 5.0;
-        pace.push_back(as_ms(a.last - a.first) / ideal * ideal_slide_pair_ms);
-        from_key.push_back(as_ms(a.last - a.sent));
-    }
-    if (!pace.empty()) {
-        const double m = mean(pace);
-        std::vector<double> sorted = pace;
-        std::sort(sorted.begin(), sorted.end());
-        rows.push_back({"main menu Down: slide out + in, 385 steps, paced from the first to the last visible step (mean of " +
-                            std::to_string(pace.size()) + ")",
-                        "1925 ms, within 1 %",
-                        format("%.1f ms", m) + format(" = %.4f x ideal", m / ideal_slide_pair_ms) +
-                            format("; median %.1f", sorted[sorted.size() / 2]) + format(", %.1f", sorted.front()) +
-                            format("-%.1f", sorted.back()),
-                        "-", met(m <= ideal_slide_pair_ms * 1.01 && m >= ideal_slide_pair_ms * 0.99)});
-        rows.push_back({"main menu Down: from the key to its last visible step, as measured", "", format("%.1f ms", mean(from_key)), "-", ""});
+    add_pace_rows(rows, "Down", 196 + 189, reader.menu_downs, reader.menu_down_steps);
+    add_pace_rows(rows, "Up", 189 + 182, reader.menu_ups, reader.menu_up_steps);
+    if (reader.stopped_down > 0 && !reader.menu_downs.empty()) {
+        double ordinary = 0;
+        for (const Answer& a : reader.menu_downs) ordinary += as_ms(a.last - a.sent);
+        ordinary /= static_cast<double>(reader.menu_downs.size());
+        const double later = as_ms(reader.stopped_down) - ordinary;
+        const double stop = as_ms(reader.stop_span);
+        rows.push_back({"main menu Down stopped for " + format("%.0f ms", stop) +
+                            " in mid-slide: how much later than an ordinary one it ends",
+                        format(">= %.0f ms: no step hurried to make the stop up", stop), format("%.1f ms", later), "-",
+                        met(later >= stop * 0.95)});
     }
     if (!reader.step_gaps.empty()) {
         // The slides' own pace, apart from the moments the machine gave the reader no CPU: the

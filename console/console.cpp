@@ -8,6 +8,7 @@
 
 #include "console/host.hpp"
 #include "console/key_ring.hpp"
+#include "console/pause_deadlines.hpp"
 #include "base/real_format.hpp"
 #include "run_end/run_end.hpp"
 
@@ -26,6 +27,7 @@ struct State {
     std::uint8_t text_attribute = start_up_attribute;
     key_ring::KeyRing keys{};  // the keyboard queue
     std::uint8_t pending_second_code = 0;
+    pause_deadlines::Run pauses{};  // the run of pauses the next one may carry on
 };
 
 State state;
@@ -255,15 +257,18 @@ void flush_keys() {
 }
 
 void wait_for_input() {
+    pause_deadlines::end_run(state.pauses);
     present();
     host::wait_until(host::forever, host::Wake::on_input);
 }
 
 void delay_ms(std::uint16_t milliseconds) {
     if (milliseconds == 0) return;
-    const host::Micros start = host::now();
+    // Timed before the present, so that the present's time is part of the pause, not added to it.
+    const host::Micros deadline =
+        pause_deadlines::next_deadline(state.pauses, host::now(), static_cast<host::Micros>(milliseconds) * 1000);
     present();
-    host::wait_until(start + static_cast<host::Micros>(milliseconds) * 1000, host::Wake::at_deadline);
+    host::wait_until(deadline, host::Wake::at_deadline);
 }
 
 void end_program(std::uint8_t exit_code) {

@@ -53,7 +53,9 @@ void flush_keys();
 // Presents the grid and blocks until input may have arrived; for loops that wait on key_waiting.
 void wait_for_input();
 
-// Timing and the end of the run.
+// Timing and the end of the run. A pause that follows another with nothing but drawing between
+// them ends its length after the other's deadline, so a run of them keeps the clock's pace
+// (pause_deadlines.hpp); any other pause ends its length after its call.
 void delay_ms(std::uint16_t milliseconds);
 [[noreturn]] void end_program(std::uint8_t exit_code);
 // Ends the run through stop_with_error when a file error is pending (run_end/run_end.hpp). The

@@ -1,6 +1,7 @@
 // The console's rules on the in-memory grid: clamps, output rules, colours, keys, the end of a run.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 #include "console/console.hpp"
@@ -201,6 +202,51 @@ TEST_F(ConsoleTest, KeysTypedDuringADelayWaitInOrderUpToFifteen) {
     EXPECT_EQ(console::queued_keys(), console::key_queue_capacity);
     for (int i = 0; i < 15; ++i) EXPECT_EQ(console::read_key(), 'a' + i);
     console::delay_ms(0);
+    EXPECT_EQ(now(), ms(7000));
+}
+
+// Five 5 ms pauses with drawing between; each row makes one wake-up late, and gives when each
+// pause then ends.
+TEST_F(ConsoleTest, ARunOfPausesMakesUpALateWakeUpButNotAHoldOverTheBound) {
+    struct Case {
+        const char* what;
+        Micros late_from;
+        Micros late_by;
+        std::array<Micros, 5> ends;
+    };
+    const Case cases[] = {
+        {"on time", 0, 0, {ms(5), ms(10), ms(15), ms(20), ms(25)}},
+        {"1.5 ms late: the next step is shorter by as much", ms(10), 1500, {ms(5), 11'500, ms(15), ms(20), ms(25)}},
+        {"a step and more late: the next is not shown", ms(10), ms(7), {ms(5), ms(17), ms(17), ms(20), ms(25)}},
+        {"a hold up to the bound is made up", ms(10), ms(46), {ms(5), ms(56), ms(56), ms(56), ms(56)}},
+        {"a hold over the bound is not", ms(10), ms(51), {ms(5), ms(61), ms(66), ms(71), ms(76)}},
+        {"a stopped process resumes at the pace", ms(10), ms(60'000),
+         {ms(5), ms(60'010), ms(60'015), ms(60'020), ms(60'025)}},
+    };
+    for (const Case& c : cases) {
+        scripted::reset();
+        console::reset_state();
+        if (c.late_by > 0) late_wake(c.late_from, c.late_by);
+        for (std::size_t i = 0; i < c.ends.size(); ++i) {
+            console::move_cursor(static_cast<std::int8_t>(10 + i), 18);
+            console::write_char('x');
+            console::delay_ms(5);
+            EXPECT_EQ(now(), c.ends[i]) << c.what << ", pause " << i + 1;
+        }
+    }
+}
+
+TEST_F(ConsoleTest, APauseAfterAWaitForAKeyOrAfterAFreshClockStartsFromItsCall) {
+    late_wake(ms(5), ms(2));  // a run would make this up with the pause after the key
+    key(ms(9), 'k');
+    console::delay_ms(5);
+    EXPECT_EQ(now(), ms(7));
+    EXPECT_EQ(console::read_key(), 'k');  // waits from 7 to 9 ms
+    console::delay_ms(5);
+    EXPECT_EQ(now(), ms(14));
+
+    scripted::reset();  // the clock is at 0 again, before the last pause's deadline
+    console::delay_ms(7000);
     EXPECT_EQ(now(), ms(7000));
 }
 

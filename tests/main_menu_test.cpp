@@ -78,6 +78,44 @@ TEST_F(MainMenuTest, DownSlidesOutRightAndInFromTheLeftAtFiveMillisecondsAStep) 
     EXPECT_TRUE(track_blank_but(console::grid(), 0));  // Esc took the label off
 }
 
+// Three wake-ups come late, during the opening slide, the Down and the Esc's slide-out: by a few
+// milliseconds, which the next step makes up, or by a stall, which no step hurries to make up.
+TEST_F(MainMenuTest, TheSlidesMakeUpLateWakeUpsButNotStalls) {
+    struct Case {
+        const char* what;
+        Micros late_by;
+        Micros ends_later_by;
+    };
+    for (const Case c : {Case{"late wake-ups", 3000, 0}, Case{"stalls", ms(300), 3 * ms(300)}}) {
+        SetUp();
+        extended_key(0, down);
+        key(slide_in_right + ms(400), esc);  // typed during the Down, after a stall in the opening slide
+        for (const Micros at : {ms(500), ms(1800), ms(3400)}) late_wake(at, c.late_by);
+        choice = menus::run_main_menu();
+        EXPECT_EQ(choice.key, esc) << c.what;
+        EXPECT_EQ(now(), 2 * (slide_in_right + slide_out_right) + c.ends_later_by) << c.what;
+        // A frame for every step, each shown 5 ms; but a late one, and the one after it, which
+        // is shorter by no more than the lateness it repays and only when it repays some.
+        const auto& all = frames();
+        const std::size_t steps = 189 + 196 + 189 + 196;
+        ASSERT_GE(all.size(), steps) << c.what;
+        int late = 0;
+        int shortened = 0;
+        for (std::size_t i = 1; i < steps; ++i) {
+            const Micros shown = all[i].time - all[i - 1].time;
+            if (shown == ms(5)) continue;
+            if (shown == ms(5) + c.late_by) {
+                ++late;
+            } else {
+                ++shortened;
+                EXPECT_EQ(shown, ms(5) - c.late_by) << c.what << ", step " << i;
+            }
+        }
+        EXPECT_EQ(late, 3) << c.what;
+        EXPECT_EQ(shortened, c.ends_later_by == 0 ? 3 : 0) << c.what;
+    }
+}
+
 TEST_F(MainMenuTest, ItemsWrapAndRestOneColumnApartByDirection) {
     struct Case {
         std::vector<std::uint8_t> keys;  // extended second codes, or plain codes below 32

@@ -14,9 +14,15 @@ struct Event {
     std::function<void()> action;  // set for an action, which is neither key nor break
 };
 
+struct LateWake {
+    Micros from;
+    Micros by;
+};
+
 struct State {
-    std::vector<Event> events;  // in time order
-    std::size_t next = 0;       // the first event not yet delivered
+    std::vector<Event> events;         // in time order
+    std::vector<LateWake> late_wakes;  // those not yet come
+    std::size_t next = 0;              // the first event not yet delivered
     Micros clock = 0;
     bool recording = true;
     std::vector<Frame> frames;
@@ -51,6 +57,8 @@ void key(Micros at, std::uint8_t code) { add(Event{at, false, key_codes::KeyStro
 void extended_key(Micros at, std::uint8_t second) { add(Event{at, false, key_codes::KeyStroke{0, second}, {}}); }
 void ctrl_break(Micros at) { add(Event{at, true, key_codes::KeyStroke{}, {}}); }
 void action(Micros at, std::function<void()> what) { add(Event{at, false, key_codes::KeyStroke{}, std::move(what)}); }
+
+void late_wake(Micros from, Micros by) { state.late_wakes.push_back(LateWake{from, by}); }
 
 void observe(std::function<void(Moment)> observer) { state.observer = std::move(observer); }
 
@@ -104,7 +112,14 @@ void wait_until(Micros deadline, Wake wake) {
         return;
     }
     if (deadline == forever) throw scripted::ScriptExhausted{};
-    state.clock = std::max(state.clock, deadline);
+    Micros late = 0;
+    const auto due = std::find_if(state.late_wakes.begin(), state.late_wakes.end(),
+                                  [&](const scripted::LateWake& w) { return w.from <= deadline; });
+    if (due != state.late_wakes.end()) {
+        late = due->by;
+        state.late_wakes.erase(due);
+    }
+    state.clock = std::max(state.clock, deadline + late);
 }
 
 Micros now() { return state.clock; }

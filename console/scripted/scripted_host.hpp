@@ -41,6 +41,9 @@ void ctrl_break(Micros at);
 // reaches `at`, in order with the keys: the program notices it at its next look for input.
 void action(Micros at, std::function<void()> what);
 
+// The first timed wake-up due at or after `from` comes `by` late, as on a busy machine.
+void late_wake(Micros from, Micros by);
+
 // Named keys, as the PC keyboard gives them.
 using key_codes::down;
 using key_codes::end;

@@ -1,8 +1,9 @@
 #pragma once
-// How a pause keeps its pace. The kernel wakes a sleeper some tens of microseconds after the time
-// it asked for (more on a virtual or busy machine), and a run of 5 ms pauses would stretch by
-// that much each. So a pause sleeps until shortly before its deadline, by as much as wake-ups
-// have lately been late, and watches the clock for the rest; it still never ends before it.
+// How a pause wakes on time. The kernel wakes a sleeper some tens of microseconds after the time
+// it asked for (more on a virtual or busy machine): each 5 ms step of a slide would be shown that
+// much too long, and the next that much too short (console/pause_deadlines.hpp makes the late time
+// up). So a pause sleeps until shortly before its deadline, by as much as wake-ups have lately
+// been late, and watches the clock for the rest; it still never ends before it.
 // Pure: the host keeps the record and asks it.
 #include <cstdint>
 

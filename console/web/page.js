@@ -237,7 +237,8 @@
 
   // ---- time: a pause sleeps on a timer until shortly before its deadline, by as much as the
   // timers have lately been late, and yields through a message channel for the rest: never
-  // early, and a run of 5 ms pauses keeps its pace.
+  // early, and each 5 ms step on time. The deadline comes from the program, which paces a run of
+  // pauses from the clock.
   const pacing = { meanLateness: 1, margin() { return Math.min(4, Math.max(0.25, 2 * this.meanLateness)); } };
   const channel = new MessageChannel();
   let yielded = null;

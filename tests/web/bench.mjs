@@ -84,11 +84,13 @@ async function main() {
   }
   const loadAfter = loadavg()[0];
   const down = mean(pace.downs);
+  const worstDown = pace.downs.reduce((w, d) => (Math.abs(d - 1925) > Math.abs(w - 1925) ? d : w));
   const quickSteps = pace.steps.filter((ms) => ms < 10);
   const rows = [
-    ['main menu Down: from its first step\'s picture to the one it then waits on (mean of 8, in the page)',
-      '1925 ms, within 1 %', `${down.toFixed(1)} ms; median ${median(pace.downs).toFixed(1)}, ` +
-      `${Math.min(...pace.downs).toFixed(1)}-${Math.max(...pace.downs).toFixed(1)}`, yesNo(within(down, 1925, 0.01))],
+    ['main menu Down: from its first step\'s picture to the one it then waits on (mean and worst of 8, in the page)',
+      '1925 ms, within 0.5 %', `${down.toFixed(1)} ms; worst ${worstDown.toFixed(1)}; median ${median(pace.downs).toFixed(1)}, ` +
+      `${Math.min(...pace.downs).toFixed(1)}-${Math.max(...pace.downs).toFixed(1)}`,
+      yesNo(within(down, 1925, 0.005) && within(worstDown, 1925, 0.005))],
     ['main menu Down: one 5 ms step, median and mean of those not held up over 10 ms', '5 ms, within 1 %',
       `${median(quickSteps).toFixed(3)} ms, ${mean(quickSteps).toFixed(3)} ms (${quickSteps.length} steps); ` +
       `${pace.steps.length - quickSteps.length} held up over 10 ms`, yesNo(within(median(quickSteps), 5, 0.01))],
@@ -118,7 +120,7 @@ async function main() {
     '',
     `Conditions: load average ${loadBefore.toFixed(2)} before, ${loadAfter.toFixed(2)} after. A step's time runs`,
     'between two pictures; a late wake-up of the browser\'s thread (other work on the machine) stretches',
-    'the step it falls in, and the next step is not shortened for it.',
+    'the step it falls in, and the next step is shorter by as much (unless it came over 50 ms late).',
     '',
     '| figure | goal | index.html | met |',
     '|---|---|---|---|',
