@@ -115,16 +115,16 @@ function readerTests(engine) {
     await page.close();
   });
 
-  test('the closing picture\'s cursor blinks, then stands still after five seconds', async () => {
+  test('the closing picture\'s cursor blinks, then stands still after five seconds, and at once for less motion', async () => {
     const page = await openPage(browser);
     await page.waitFor('zud.waitingForKey()');
     await page.press('esc');
     await page.waitFor('zud.ended()');
     const { column, row } = expectedRun(['esc']).last;
-    const cursorPixels = async () => {
+    const cursorPixels = async (shown = page) => {
       const seen = new Set();
       for (let i = 0; i < 12; i++) {
-        seen.add(await page.evaluate(`document.getElementById('screen').getContext('2d')
+        seen.add(await shown.evaluate(`document.getElementById('screen').getContext('2d')
           .getImageData(${(column - 1) * 8}, ${(row - 1) * 16 + 13}, 1, 1).data.join()`));
         await sleep(40);
       }
@@ -136,6 +136,21 @@ function readerTests(engine) {
     assert.equal(still.size, 1, 'the cursor still blinks after five seconds');
     assert.notEqual([...still][0], '0,0,0,255', 'the cursor stands still unseen');
     await page.close();
+
+    if (engine !== 'chromium') return;  // the reader's wish for less motion is emulated in Chromium only
+    const motion = (value) => browser.transport.cdp('Emulation.setEmulatedMedia',
+      { features: [{ name: 'prefers-reduced-motion', value }] });
+    await motion('reduce');
+    try {
+      const calm = await openPage(browser);
+      await calm.waitFor('zud.waitingForKey()');
+      await calm.press('esc');
+      await calm.waitFor('zud.ended()');
+      assert.equal((await cursorPixels(calm)).size, 1, 'the cursor blinks under prefers-reduced-motion');
+      await calm.close();
+    } finally {
+      await motion('');
+    }
   });
 
   test('the page says its name and that it is loading before the program has arrived; its icon is inline', async () => {

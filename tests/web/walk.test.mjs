@@ -139,6 +139,8 @@ test('the catalog gone before a list opens: the runtime error at the cursor, its
   assert.equal(firstMismatch(grid, await page.grid()), '');
   assert.equal(await page.evaluate(`document.getElementById('ending-text').textContent`),
     `The magazine ended with ${message}`);
+  // And a screen reader hears it.
+  await page.waitFor(`zud.said().endsWith(${JSON.stringify(`The magazine ended with ${message}`)})`, 5000);
   await page.close();
 });
 
