@@ -66,7 +66,8 @@ web: deps $(BUILD)/Makefile
 	    -DZUD_HOST_BUILD=$(abspath $(BUILD)) > /dev/null
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 
-# The page in headless Chromium: pictures, a walk, type-ahead, an error, against the scripted host.
+# The page in Chromium, Firefox and WebKitGTK through WebDriver: pictures, a walk, type-ahead, an
+# error against the scripted host; its words for screen readers, the keyboard alone, phones.
 test-web: web
 	cmake --build $(BUILD) -j $(JOBS) --target render_pictures web_expected
 	cd tests/web && npm ci --no-audit --no-fund --loglevel=error && \

@@ -5,8 +5,11 @@
 #   tools/install-deps.sh --fuzz    and clang 16 with libFuzzer and the sanitizer runtimes (make fuzz;
 #                                   clang 16 is the first of Debian's to take std::source_location)
 #   tools/install-deps.sh --bench   and Google Benchmark and less, which make bench measures beside the reader
-#   tools/install-deps.sh --web     and Emscripten, Chromium and Node with npm: the web edition, its
-#                                   tests and its measurements (make web, make test-web, make bench-web)
+#   tools/install-deps.sh --web     and Emscripten, Node with npm and three browser engines with their
+#                                   WebDriver servers (Chromium and chromedriver, Firefox ESR, which
+#                                   serves WebDriver's commands itself, and WebKitGTK's MiniBrowser with
+#                                   WebKitWebDriver under Xvfb): the web edition, its tests and its
+#                                   measurements (make web, make test-web, make bench-web)
 set -euo pipefail
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libncurses-dev libvterm-dev
           libpng-dev libfreetype-dev fonts-pc tmux screen clang-format
@@ -19,7 +22,7 @@ case "${1:-}" in
     --run) packages=(cmake g++ make libncurses-dev) ;;
     --fuzz) packages+=(clang-16 libclang-rt-16-dev) ;;
     --bench) packages+=(libbenchmark-dev less) ;;
-    --web) packages+=(emscripten chromium)
+    --web) packages+=(emscripten chromium chromium-driver firefox-esr webkit2gtk-driver xvfb)
            # Any Node of 18 or later will do; Debian's comes when there is none.
            command -v npm > /dev/null || packages+=(nodejs npm) ;;
 esac

@@ -1,10 +1,11 @@
-// Builds the web edition's one page: the template with the page's script, the compiled program
+// Builds the web edition's one page: the template with the page's scripts (the screen's words for
+// screen readers, and the page around the program), the compiled program
 // (its JavaScript loader and its WebAssembly, embedded), the catalog tail, and the data the page
 // draws with: the 8x16 font rasterised here from the same outline font and by the same code as the
 // pictures, the VGA palette and the code page 437 glyphs of every byte (for typed characters).
 // A native build-time tool: it runs in the host build, never in the page.
 //
-//   web_page TEMPLATE PAGE_JS PROGRAM_JS PROGRAM_WASM TAIL_BIN FONT_FILE OUTPUT_HTML
+//   web_page TEMPLATE WORDS_JS PAGE_JS PROGRAM_JS PROGRAM_WASM TAIL_BIN FONT_FILE OUTPUT_HTML
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -87,18 +88,19 @@ void put(std::string& page, std::string_view marker, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 8) fail("usage: web_page TEMPLATE PAGE_JS PROGRAM_JS PROGRAM_WASM TAIL_BIN FONT_FILE OUTPUT_HTML");
+    if (argc != 9) fail("usage: web_page TEMPLATE WORDS_JS PAGE_JS PROGRAM_JS PROGRAM_WASM TAIL_BIN FONT_FILE OUTPUT_HTML");
     std::string page = file_bytes(argv[1]);
-    const std::string data = "const ZUD_FONT = \"" + font_data(argv[6]) + "\";\n" +
+    const std::string data = "const ZUD_FONT = \"" + font_data(argv[7]) + "\";\n" +
                              "const ZUD_PALETTE = " + palette_data() + ";\n" +
                              "const ZUD_CP437 = " + glyph_code_points() + ";\n" +
                              "const ZUD_EXECUTABLE_NAME = \"" + std::string(catalog::executable_name) + "\";\n" +
-                             "const ZUD_TAIL = \"" + base64(file_bytes(argv[5])) + "\";\n" +
-                             "const ZUD_WASM = \"" + base64(file_bytes(argv[4])) + "\";\n";
+                             "const ZUD_TAIL = \"" + base64(file_bytes(argv[6])) + "\";\n" +
+                             "const ZUD_WASM = \"" + base64(file_bytes(argv[5])) + "\";\n";
     put(page, "/*@ZUD_DATA@*/", data);
-    put(page, "/*@ZUD_PROGRAM@*/", file_bytes(argv[3]));
-    put(page, "/*@ZUD_PAGE@*/", file_bytes(argv[2]));
-    std::ofstream out(argv[7], std::ios::binary | std::ios::trunc);
+    put(page, "/*@ZUD_PROGRAM@*/", file_bytes(argv[4]));
+    put(page, "/*@ZUD_WORDS@*/", file_bytes(argv[2]));
+    put(page, "/*@ZUD_PAGE@*/", file_bytes(argv[3]));
+    std::ofstream out(argv[8], std::ios::binary | std::ios::trunc);
     out << page;
-    if (!out) fail(std::string("cannot write ") + argv[7]);
+    if (!out) fail(std::string("cannot write ") + argv[8]);
 }

@@ -1,6 +1,7 @@
 // The page around the program: it draws the grid the program presents into the canvas with the
-// PC's font and colours, turns keyboard events (and the on-screen keys) into the PC's key codes,
-// keeps the program's timers, and starts a fresh instance of the program for every run. The
+// PC's font and colours, turns keyboard events (and the on-screen keys and the mouse wheel) into
+// the PC's key codes, keeps the program's timers, gives a screen reader the screen's words each
+// time the program waits for a key, and starts a fresh instance of the program for every run. The
 // program reaches it through the run object each instance is given (web_host.cpp).
 'use strict';
 (() => {
@@ -18,6 +19,9 @@
   const FRAME_MS = 1000 / 70.086;
   const CHARACTER_PHASE_MS = 16 * FRAME_MS;
   const CURSOR_PHASE_MS = 8 * FRAME_MS;
+  // Blinking stops, shown steady, this long after the screen last changed: nothing on a page
+  // should blink on for longer unasked.
+  const BLINK_LIMIT_MS = 5000;
   // The underline cursor of a 16-line cell: scan lines 13 and 14, in the cell's foreground colour.
   const CURSOR_FIRST_LINE = 13;
   const CURSOR_LAST_LINE = 14;
@@ -54,6 +58,7 @@
     characterShown: true,   // blinking characters in their visible phase
     cursorShown: true,      // the cursor in its visible phase
     phasesHeld: false,
+    changedAt: 0,           // when the program last presented a change
     blinkingCells: 0,
     dirty: null,
     blinkTimer: 0,
@@ -106,9 +111,14 @@
     screen.dirty = null;
   }
 
+  // Under prefers-reduced-motion blinking shows steady, in its visible phase.
+  const reducedMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
+  const steady = (now) => screen.phasesHeld || reducedMotion.matches || now - screen.changedAt >= BLINK_LIMIT_MS;
+
   function updatePhases(now) {
-    const characterShown = screen.phasesHeld || Math.floor(now / CHARACTER_PHASE_MS) % 2 === 0;
-    const cursorShown = screen.phasesHeld || Math.floor(now / CURSOR_PHASE_MS) % 2 === 0;
+    const still = steady(now);
+    const characterShown = still || Math.floor(now / CHARACTER_PHASE_MS) % 2 === 0;
+    const cursorShown = still || Math.floor(now / CURSOR_PHASE_MS) % 2 === 0;
     const characterChanged = characterShown !== screen.characterShown;
     const cursorChanged = cursorShown !== screen.cursorShown;
     screen.characterShown = characterShown;
@@ -121,9 +131,10 @@
 
   // A timer runs only while something blinks: a still screen costs nothing.
   function scheduleBlink() {
-    if (screen.blinkTimer !== 0 || screen.phasesHeld) return;
+    if (screen.blinkTimer !== 0) return;
     if (screen.blinkingCells === 0 && cursorCell() < 0) return;
     const now = performance.now();
+    if (steady(now)) return;
     const next = (Math.floor(now / CURSOR_PHASE_MS) + 1) * CURSOR_PHASE_MS;
     screen.blinkTimer = setTimeout(() => {
       screen.blinkTimer = 0;
@@ -144,7 +155,8 @@
   }
 
   function present(grid, first, last, column, row, shape) {
-    updatePhases(performance.now());
+    screen.changedAt = performance.now();
+    updatePhases(screen.changedAt);
     const oldCursorCell = cursorCell();
     screen.cursor = { column, row, shape };
     const newCursorCell = cursorCell();
@@ -166,30 +178,71 @@
     scheduleBlink();
   }
 
-  // ---- the size: the largest whole multiple of 640x400 device pixels that fits, centred ------
+  reducedMotion.addEventListener?.('change', () => { updatePhases(performance.now()); flush(); scheduleBlink(); });
+
+  // ---- the size ------------------------------------------------------------------------------
+  // The largest whole multiple of 640x400 device pixels that fits, where it gives every screen
+  // pixel at least one CSS pixel (so browser zoom, which shrinks the CSS viewport, enlarges the
+  // screen); otherwise (an upright phone, a window under 640x400, a zoomed-in page, full screen)
+  // the largest size that fits, in whole device pixels. Centred, the keys' line under it.
   const below = document.getElementById('below');
   const touchKeys = document.getElementById('touch-keys');
+  const fullScreen = document.getElementById('full-screen');
   const touchScreen = window.matchMedia('(pointer: coarse)').matches;
   if (touchScreen) touchKeys.classList.add('shown');
+  const fullScreenElement = () => document.fullscreenElement ?? document.webkitFullscreenElement ?? null;
+
+  // The room the page has, in CSS pixels: the document's own width (the canvas is fixed, so it
+  // never widens it) and the visual viewport as at a pinch-zoom of one.
+  function room() {
+    const root = document.documentElement;
+    const view = window.visualViewport;
+    const width = view ? Math.min(root.clientWidth, view.width * view.scale) : root.clientWidth;
+    const height = view ? Math.min(root.clientHeight, view.height * view.scale) : root.clientHeight;
+    return [width, height];
+  }
+
+  function screenSize(across, down, ratio, filling) {
+    const fitting = Math.min(across / WIDTH, down / HEIGHT);
+    const whole = Math.floor(fitting * ratio + 1e-9);
+    if (!filling && whole >= 1 && whole >= ratio - 1e-9) return [(WIDTH * whole) / ratio, (HEIGHT * whole) / ratio];
+    const width = Math.max(1, Math.floor(WIDTH * fitting * ratio)) / ratio;
+    return [width, Math.round((width * HEIGHT / WIDTH) * ratio) / ratio];
+  }
 
   function fit() {
     const ratio = window.devicePixelRatio || 1;
+    const [roomWidth, roomHeight] = room();
     const reserved = touchScreen ? touchKeys.offsetHeight : 0;
-    const across = window.innerWidth * ratio;
-    const down = (window.innerHeight - reserved) * ratio;
-    const scale = Math.max(1, Math.floor(Math.min(across / WIDTH, down / HEIGHT)));
-    const width = (WIDTH * scale) / ratio;
-    const height = (HEIGHT * scale) / ratio;
-    const left = Math.max(0, Math.round(((window.innerWidth - width) / 2) * ratio) / ratio);
-    const top = Math.max(0, Math.round(((window.innerHeight - reserved - height) / 2) * ratio) / ratio);
+    const [width, height] = screenSize(roomWidth, Math.max(1, roomHeight - reserved), ratio, fullScreenElement() !== null);
+    const left = Math.max(0, Math.round(((roomWidth - width) / 2) * ratio) / ratio);
+    const top = Math.max(0, Math.round(((roomHeight - reserved - height) / 2) * ratio) / ratio);
     canvas.style.width = `${width}px`;
     canvas.style.height = `${height}px`;
     canvas.style.left = `${left}px`;
     canvas.style.top = `${top}px`;
     // The line under the screen, or over its foot when the window has no room below it.
-    below.style.top = `${Math.min(top + height, Math.max(0, window.innerHeight - below.offsetHeight))}px`;
+    below.style.top = `${Math.min(top + height, Math.max(0, roomHeight - below.offsetHeight))}px`;
   }
   window.addEventListener('resize', fit);
+  window.visualViewport?.addEventListener('resize', fit);
+  window.addEventListener('orientationchange', fit);
+
+  // Full screen fills the display at the largest size that fits. A button, never a key: the
+  // magazine's keys stay the magazine's.
+  const page = document.documentElement;
+  if (page.requestFullscreen || page.webkitRequestFullscreen) fullScreen.hidden = false;
+  fullScreen.addEventListener('click', () => {
+    const asked = fullScreenElement() !== null ? (document.exitFullscreen ?? document.webkitExitFullscreen).call(document)
+      : (page.requestFullscreen ?? page.webkitRequestFullscreen).call(page);
+    asked?.catch?.(() => {});  // refused: the page stays as it is
+  });
+  const fullScreenChanged = () => {
+    fullScreen.textContent = fullScreenElement() !== null ? 'Leave full screen' : 'Full screen';
+    fit();
+  };
+  document.addEventListener('fullscreenchange', fullScreenChanged);
+  document.addEventListener('webkitfullscreenchange', fullScreenChanged);
 
   // ---- keys: the PC's codes --------------------------------------------------------------
   // Keys without a character: 0, then their second code. F2 to F12 stay with the browser (reload,
@@ -198,16 +251,18 @@
     F1: 59, Home: 71, ArrowUp: 72, PageUp: 73, ArrowLeft: 75, ArrowRight: 77, End: 79, ArrowDown: 80,
     PageDown: 81, Insert: 82, Delete: 83,
   };
-  // Keys with a control character, with the scan code the PC gives them.
-  const CONTROL = { Enter: [13, 28], Escape: [27, 1], Backspace: [8, 14], Tab: [9, 15] };
+  // Keys with a control character, with the scan code the PC gives them. Tab stays with the
+  // browser: it moves the focus.
+  const CONTROL = { Enter: [13, 28], Escape: [27, 1], Backspace: [8, 14] };
   const TOUCH = {
     Up: [0, 72], Down: [0, 80], PgUp: [0, 73], PgDn: [0, 81], Home: [0, 71], End: [0, 79],
     Enter: [13, 28], Esc: [27, 1], F1: [0, 59],
   };
 
+  // With Ctrl, Alt or Meta a key is the browser's (back, forward, the address bar, its tabs).
   function keystrokeOf(event) {
+    if (event.ctrlKey || event.altKey || event.metaKey || event.isComposing) return null;
     if (event.key in EXTENDED) return [0, EXTENDED[event.key]];
-    if (event.ctrlKey || event.altKey || event.metaKey) return null;
     if (event.key in CONTROL) return CONTROL[event.key];
     const codePoints = [...event.key];
     if (codePoints.length !== 1) return null;
@@ -222,7 +277,10 @@
       run.breakKey();
       return;
     }
+    // A button with the focus (Read again, Full screen) takes its own Enter and Space; once the
+    // magazine has ended every key is the browser's.
     if (event.target instanceof HTMLButtonElement && (event.key === 'Enter' || event.key === ' ')) return;
+    if (run.ended) return;
     const keystroke = keystrokeOf(event);
     if (keystroke === null) return;
     event.preventDefault();  // no help page behind F1, no scrolling
@@ -234,6 +292,19 @@
     event.preventDefault();
     run.key(TOUCH[name][0], TOUCH[name][1]);
   });
+  // The mouse wheel over the screen: Up and Down, one a notch, or one for every 100 pixels of a
+  // touchpad's glide, as the viewer and the lists would have them.
+  const WHEEL_STEP = 100;
+  let wheelTravel = 0;
+  canvas.addEventListener('wheel', (event) => {
+    if (event.ctrlKey || run.ended) return;  // Ctrl with the wheel is the browser's zoom
+    event.preventDefault();
+    if (Math.sign(event.deltaY) !== Math.sign(wheelTravel)) wheelTravel = 0;
+    wheelTravel += event.deltaMode === 0 ? event.deltaY : Math.sign(event.deltaY) * WHEEL_STEP;
+    if (Math.abs(wheelTravel) < WHEEL_STEP) return;
+    wheelTravel = 0;
+    run.key(0, event.deltaY > 0 ? EXTENDED.ArrowDown : EXTENDED.ArrowUp);
+  }, { passive: false });
 
   // ---- time: a pause sleeps on a timer until shortly before its deadline, by as much as the
   // timers have lately been late, and yields through a message channel for the rest: never
@@ -244,6 +315,31 @@
   let yielded = null;
   channel.port1.onmessage = () => { const then = yielded; yielded = null; if (then !== null) then(); };
   const yieldThen = (then) => { yielded = then; channel.port2.postMessage(0); };
+
+  // ---- the words: what a screen reader finds beside the canvas, and hears ---------------------
+  // Brought up to date when the program waits for a key (never at each step of a slide): the
+  // screen's worded rows as paragraphs, and in the polite live region what changed since.
+  const wordsShown = document.getElementById('words');
+  const said = document.getElementById('said');
+  let heard = null;  // the rows as last said; null: a new run, nothing said yet
+
+  function say(text) {
+    // The same words again are still news (an entry chosen twice): the region is emptied first.
+    said.textContent = '';
+    if (text !== '') setTimeout(() => { said.textContent = text; }, 50);
+  }
+
+  function readScreen(ending) {
+    const rows = screenWords.rows(screen.grid, ZUD_CP437);
+    const changed = screenWords.changes(heard, rows);
+    heard = rows;
+    wordsShown.replaceChildren(...rows.filter((r) => r.text !== '').map((r) => {
+      const line = document.createElement('p');
+      line.textContent = r.text;
+      return line;
+    }));
+    say([changed, ending].filter((part) => part !== '').join('\n'));
+  }
 
   // ---- a run: one instance of the program, from start-up to its end -------------------------
   class Run {
@@ -296,6 +392,7 @@
         };
         if (wakeOnInput) this.wake = finish;
         if (deadline < 0) {
+          if (wakeOnInput) readScreen('');
           this.waitingForKey = wakeOnInput;
           if (this.trace !== null) this.trace.push(['key wait', performance.now()]);
           return;
@@ -322,7 +419,10 @@
 
     present(grid, first, last, column, row, shape) {
       if (this.retired) return;
-      if (firstPictureAt === null) firstPictureAt = performance.now();
+      if (firstPictureAt === null) {
+        firstPictureAt = performance.now();
+        document.getElementById('loading').classList.add('done');
+      }
       present(grid, first, last, column, row, shape);
       lastPresentAt = performance.now();
       if (this.trace !== null) this.trace.push(['present', performance.now()]);
@@ -343,6 +443,9 @@
       document.getElementById('ending-text').textContent = text;
       document.getElementById('ending').classList.add('shown');
       fit();
+      readScreen(text);
+      // The keyboard alone can read again: Enter or Space, and Tab finds it too.
+      document.getElementById('read-again').focus();
     }
   }
 
@@ -363,6 +466,7 @@
     const thisRun = new Run();
     run = thisRun;
     document.getElementById('ending').classList.remove('shown');
+    heard = null;
     clearScreen();
     fit();
     if (compiled === null) compiled = WebAssembly.compile(programBytes);
@@ -379,6 +483,7 @@
     });
   }
   document.getElementById('read-again').addEventListener('click', (event) => { event.currentTarget.blur(); start(); });
+  document.getElementById('progress').textContent = 'Starting the magazine\u2026';
 
   // What the tests and the benchmark look at; nothing the program needs.
   window.zud = {
@@ -403,6 +508,8 @@
     startTrace() { run.trace = []; },
     trace: () => run.trace,
     readAgain: () => start(),
+    words: () => Array.from(wordsShown.children, (line) => line.textContent),
+    said: () => said.textContent,
   };
 
   fit();

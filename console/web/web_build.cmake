@@ -35,7 +35,8 @@ target_link_options(zud_web PRIVATE
   -sFILESYSTEM=1 -sINCOMING_MODULE_JS_API=zudRun,preRun,instantiateWasm,print,printErr)
 set_target_properties(zud_web PROPERTIES OUTPUT_NAME zud SUFFIX ".js")
 
-set(PAGE_PARTS ${CMAKE_SOURCE_DIR}/console/web/page.html ${CMAKE_SOURCE_DIR}/console/web/page.js)
+set(PAGE_PARTS ${CMAKE_SOURCE_DIR}/console/web/page.html ${CMAKE_SOURCE_DIR}/console/web/screen_words.js
+               ${CMAKE_SOURCE_DIR}/console/web/page.js)
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/index.html
   COMMAND ${ZUD_HOST_BUILD}/console/web/web_page ${PAGE_PARTS} ${CMAKE_BINARY_DIR}/zud.js

@@ -1,4 +1,4 @@
-// Measures the web edition in headless Chromium, in real time, and writes its own section of
+// Measures the web edition in each browser engine (Chromium, Firefox, WebKitGTK), in real time, and writes its own section of
 // bench/results.md (between its two marker lines, replaced on every run; the rest of the file is
 // left as it is): the page's size, the time from opening it to its first picture, the intro's
 // pause and a main-menu Down's pace, each measured in the page by its own clock, and the cost of a
@@ -8,7 +8,7 @@
 import { readFileSync, existsSync, openSync, writeSync, fsyncSync, closeSync, renameSync, statSync, unlinkSync } from 'node:fs';
 import { cpus, loadavg } from 'node:os';
 import { gzipSync } from 'node:zlib';
-import { PAGE, openBrowser, openPage, sleep } from './browser.mjs';
+import { ENGINES, PAGE, openBrowser, openPage, sleep } from './browser.mjs';
 
 const BEGIN = '<!-- web edition: written by make bench-web -->';
 const END = '<!-- end of the web edition -->';
@@ -18,7 +18,6 @@ const LOADS = 5;
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const mean = (values) => values.reduce((a, b) => a + b, 0) / values.length;
 const within = (value, goal, share) => Math.abs(value - goal) <= goal * share;
-const yesNo = (met) => (met ? 'yes' : '**no**');
 
 async function firstPictures(browser) {
   const times = [];
@@ -54,18 +53,65 @@ async function paces(browser) {
   }
 
   // A wait for a key: the script the page ran, and all its main-thread work, over five seconds of
-  // it (the latter includes answering the measurement itself).
-  const metrics = async () => Object.fromEntries((await page.client.Performance.getMetrics()).metrics.map((m) => [m.name, m.value]));
-  await page.client.Performance.enable();
-  await sleep(1000);
-  const before = await metrics();
-  await sleep(5000);
-  const after = await metrics();
-  const idleScriptMs = (after.ScriptDuration - before.ScriptDuration) * 1000;
-  const idleTaskMs = (after.TaskDuration - before.TaskDuration) * 1000;
+  // it (the latter includes answering the measurement itself). Only Chromium reports these.
+  let idleScriptMs = null;
+  let idleTaskMs = null;
+  if (browser.engine === 'chromium') {
+    const cdp = browser.transport.cdp;
+    const metrics = async () => Object.fromEntries((await cdp('Performance.getMetrics', {})).metrics.map((m) => [m.name, m.value]));
+    await cdp('Performance.enable', {});
+    await sleep(1000);
+    const before = await metrics();
+    await sleep(5000);
+    const after = await metrics();
+    idleScriptMs = (after.ScriptDuration - before.ScriptDuration) * 1000;
+    idleTaskMs = (after.TaskDuration - before.TaskDuration) * 1000;
+  }
   await page.close();
   return { pause: pauseTo - pauseFrom, introDrawn, downs, steps, idleScriptMs, idleTaskMs };
 }
+
+// One engine's figures, as cells of the table's rows (in the order of ROWS).
+async function engineColumn(engine) {
+  const browser = await openBrowser(engine);
+  let first;
+  let pace;
+  let version;
+  try {
+    version = await browser.transport.execute('return navigator.userAgent');
+    first = await firstPictures(browser);
+    pace = await paces(browser);
+  } finally {
+    await browser.close();
+  }
+  const down = mean(pace.downs);
+  const worstDown = pace.downs.reduce((w, d) => (Math.abs(d - 1925) > Math.abs(w - 1925) ? d : w));
+  const quickSteps = pace.steps.filter((ms) => ms < 10);
+  return {
+    version,
+    cells: [
+      [`${down.toFixed(1)} ms; worst ${worstDown.toFixed(1)}; median ${median(pace.downs).toFixed(1)}, ` +
+        `${Math.min(...pace.downs).toFixed(1)}-${Math.max(...pace.downs).toFixed(1)}`,
+        within(down, 1925, 0.005) && within(worstDown, 1925, 0.005)],
+      [`${median(quickSteps).toFixed(3)} ms, ${mean(quickSteps).toFixed(3)} ms (${quickSteps.length} steps); ` +
+        `${pace.steps.length - quickSteps.length} held up over 10 ms`, within(median(quickSteps), 5, 0.01)],
+      [`${pace.pause.toFixed(1)} ms`, within(pace.pause, 7000, 0.01)],
+      [`${pace.introDrawn.toFixed(1)} ms`, pace.introDrawn <= 100],
+      [`${median(first).toFixed(1)} ms; ${Math.min(...first).toFixed(1)}-${Math.max(...first).toFixed(1)}`, median(first) <= 300],
+      pace.idleScriptMs === null ? ['not reported by this engine', null]
+        : [`${pace.idleScriptMs.toFixed(1)} ms; ${pace.idleTaskMs.toFixed(1)} ms`, pace.idleScriptMs === 0],
+    ],
+  };
+}
+
+const ROWS = [
+  ['main menu Down: from its first step\'s picture to the one it then waits on (mean and worst of 8, in the page)', '1925 ms, within 0.5 %'],
+  ['main menu Down: one 5 ms step, median and mean of those not held up over 10 ms', '5 ms, within 1 %'],
+  ['intro pause: from the picture with the full bar to the main menu\'s first', '7000 ms, within 1 %'],
+  ['intro: picture, caption and 2167 bar redraws, from the first picture to the full bar', '<= 100 ms'],
+  [`opening the page to its first picture (median of ${LOADS} loads)`, 'within 300 ms'],
+  ['waiting 5 s for a key: script run, and all main-thread work', '0'],
+];
 
 async function main() {
   const results = process.argv[2];
@@ -73,48 +119,26 @@ async function main() {
   const html = readFileSync(PAGE);
   const loadBefore = loadavg()[0];
   const gzip = gzipSync(html, { level: 9 }).length;
-  const browser = await openBrowser();
-  let first;
-  let pace;
-  try {
-    first = await firstPictures(browser);
-    pace = await paces(browser);
-  } finally {
-    await browser.close();
-  }
+  // One engine after another: each one's pace is measured with the machine to itself.
+  const columns = [];
+  for (const engine of ENGINES) columns.push(await engineColumn(engine));
   const loadAfter = loadavg()[0];
-  const down = mean(pace.downs);
-  const worstDown = pace.downs.reduce((w, d) => (Math.abs(d - 1925) > Math.abs(w - 1925) ? d : w));
-  const quickSteps = pace.steps.filter((ms) => ms < 10);
+  const cell = ([text, met]) => (met === null ? text : `${text} (${met ? 'met' : '**not met**'})`);
   const rows = [
-    ['main menu Down: from its first step\'s picture to the one it then waits on (mean and worst of 8, in the page)',
-      '1925 ms, within 0.5 %', `${down.toFixed(1)} ms; worst ${worstDown.toFixed(1)}; median ${median(pace.downs).toFixed(1)}, ` +
-      `${Math.min(...pace.downs).toFixed(1)}-${Math.max(...pace.downs).toFixed(1)}`,
-      yesNo(within(down, 1925, 0.005) && within(worstDown, 1925, 0.005))],
-    ['main menu Down: one 5 ms step, median and mean of those not held up over 10 ms', '5 ms, within 1 %',
-      `${median(quickSteps).toFixed(3)} ms, ${mean(quickSteps).toFixed(3)} ms (${quickSteps.length} steps); ` +
-      `${pace.steps.length - quickSteps.length} held up over 10 ms`, yesNo(within(median(quickSteps), 5, 0.01))],
-    ['intro pause: from the picture with the full bar to the main menu\'s first', '7000 ms, within 1 %',
-      `${pace.pause.toFixed(1)} ms`, yesNo(within(pace.pause, 7000, 0.01))],
-    ['intro: picture, caption and 2167 bar redraws, from the first picture to the full bar', '<= 100 ms',
-      `${pace.introDrawn.toFixed(1)} ms`, yesNo(pace.introDrawn <= 100)],
-    ['page size, raw', 'under 1 MB', `${(html.length / 1024).toFixed(0)} KiB (${html.length} B)`, yesNo(html.length < 1e6)],
-    ['page size, gzip -9', '', `${(gzip / 1024).toFixed(0)} KiB (${gzip} B)`, ''],
-    [`opening the page to its first picture (median of ${LOADS} loads)`, 'within 300 ms',
-      `${median(first).toFixed(1)} ms; ${Math.min(...first).toFixed(1)}-${Math.max(...first).toFixed(1)}`,
-      yesNo(median(first) <= 300)],
-    ['waiting 5 s for a key: script run, and all main-thread work', '0',
-      `${pace.idleScriptMs.toFixed(1)} ms; ${pace.idleTaskMs.toFixed(1)} ms`, yesNo(pace.idleScriptMs === 0)],
+    ...ROWS.map(([figure, goal], i) => [figure, goal, ...columns.map((c) => cell(c.cells[i]))]),
+    ['page size, raw', 'under 1 MB', ...ENGINES.map(() => cell([`${(html.length / 1024).toFixed(0)} KiB (${html.length} B)`, html.length < 1e6]))],
+    ['page size, gzip -9', '', ...ENGINES.map(() => `${(gzip / 1024).toFixed(0)} KiB (${gzip} B)`)],
   ];
   const section = [
     BEGIN,
     '## In a browser',
     '',
-    'Written by `make bench-web`: `build-web/index.html` opened from disk in headless Chromium at',
-    '640x400, keys sent as real keyboard events through the DevTools protocol, every time taken in the',
-    'page by its own clock (`performance.now()`), in real time.',
+    'Written by `make bench-web`: `build-web/index.html` opened from disk in each engine at 640x400',
+    '(headless Chromium and Firefox; WebKitGTK\'s MiniBrowser under Xvfb), one engine at a time, keys',
+    'sent as real key events through WebDriver, every time taken in the page by its own clock',
+    '(`performance.now()`), in real time.',
     '',
-    `Browser: ${await chromiumVersion()}`,
+    ...ENGINES.map((engine, i) => `- ${engine}: ${columns[i].version}`),
     '',
     `Machine: ${cpus()[0].model}, ${cpus().length} cores, ${new Date().toISOString().slice(0, 16).replace('T', ' ')} UTC`,
     '',
@@ -122,8 +146,8 @@ async function main() {
     'between two pictures; a late wake-up of the browser\'s thread (other work on the machine) stretches',
     'the step it falls in, and the next step is shorter by as much (unless it came over 50 ms late).',
     '',
-    '| figure | goal | index.html | met |',
-    '|---|---|---|---|',
+    `| figure | goal | ${ENGINES.join(' | ')} |`,
+    `|---|---|${ENGINES.map(() => '---').join('|')}|`,
     ...rows.map((r) => `| ${r.join(' | ')} |`),
     END,
   ].join('\n');
@@ -153,11 +177,6 @@ function replaceWhole(path, text) {
     throw error;
   }
   renameSync(created, path);
-}
-
-async function chromiumVersion() {
-  const { execFileSync } = await import('node:child_process');
-  return execFileSync('chromium', ['--version'], { stdio: ['ignore', 'pipe', 'ignore'] }).toString().trim();
 }
 
 main().catch((error) => { console.error(error); process.exit(1); });

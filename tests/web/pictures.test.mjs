@@ -1,36 +1,26 @@
 // The page's canvas against the pictures render_pictures draws for the same moments: the same
 // font and palette, so a single differing pixel is a fault.
-import { test, before, after } from 'node:test';
+import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { PNG } from 'pngjs';
-import { BUILD, openBrowser, openPage } from './browser.mjs';
+import { BUILD, ENGINES, openBrowser, openPage } from './browser.mjs';
 
-let browser;
-let page;
 let pictures;
 
-before(async () => {
+before(() => {
   pictures = mkdtempSync(join(tmpdir(), 'zud-web-pictures-'));
   execFileSync(join(BUILD, 'render_pictures'),
     [join(BUILD, 'generated/tail.bin'), '/usr/share/fonts/pc/Px_IBM_VGA8.ttf', pictures], { stdio: 'ignore' });
-  browser = await openBrowser();
-  page = await openPage(browser);
-  // Blinking cells and the cursor in their visible phase, as the pictures draw them.
-  await page.evaluate('zud.holdVisiblePhases()');
 });
 
-after(async () => {
-  await page?.close();
-  await browser?.close();
-  rmSync(pictures, { recursive: true, force: true });
-});
+after(() => { rmSync(pictures, { recursive: true, force: true }); });
 
 // The first pixel that differs, or an empty text.
-async function differenceFrom(name) {
+async function differenceOf(page, name) {
   const png = PNG.sync.read(readFileSync(join(pictures, `${name}.png`)));
   const shown = await page.canvasPixels();
   assert.equal(png.width * png.height * 4, shown.length, 'the canvas is not 640x400');
@@ -48,6 +38,22 @@ async function differenceFrom(name) {
   return differing === 0 ? '' : `${differing} pixels differ from ${name}.png, first ${first}`;
 }
 
+// Each engine in a browser of its own, the three side by side.
+describe('the page in each engine', { concurrency: true }, () => {
+  for (const engine of ENGINES) describe(engine, { concurrency: 1 }, () => pictureTests(engine));
+});
+
+function pictureTests(engine) {
+let browser;
+let page;
+before(async () => {
+  browser = await openBrowser(engine);
+  page = await openPage(browser);
+  // Blinking cells and the cursor in their visible phase, as the pictures draw them.
+  await page.evaluate('zud.holdVisiblePhases()');
+});
+after(async () => { await browser?.close(); });
+
 async function atRest() { await page.waitFor('zud.waitingForKey()'); }
 async function press(...keys) {
   for (const key of keys) {
@@ -56,6 +62,7 @@ async function press(...keys) {
   }
   await page.waitFor('zud.waitingForKey() || zud.ended()');
 }
+const differenceFrom = (name) => differenceOf(page, name);
 
 test('the page draws every picture pixel for pixel as the pictures do', async (t) => {
   await t.test('the intro, with the full bar, during its pause', async () => {
@@ -98,8 +105,10 @@ test('the screen fills a 640x400 window at 1x, and a larger one at the largest w
   const box = () => page.evaluate(`(() => { const r = document.getElementById('screen').getBoundingClientRect();
     return [r.left, r.top, r.width, r.height]; })()`);
   assert.deepEqual(await box(), [0, 0, 640, 400]);
-  await page.client.Emulation.setDeviceMetricsOverride({ width: 1500, height: 900, deviceScaleFactor: 1, mobile: false });
-  await page.waitFor(`document.getElementById('screen').getBoundingClientRect().width !== 640`, 5000);
+  await browser.setViewport(1500, 900);
+  // WebKit hears of the new size a little after its window took it.
+  await page.waitFor(`document.getElementById('screen').getBoundingClientRect().top === 50`, 5000).catch(() => {});
   assert.deepEqual(await box(), [110, 50, 1280, 800]);
   assert.equal(await page.evaluate(`getComputedStyle(document.getElementById('screen')).imageRendering`), 'pixelated');
 });
+}

@@ -1,13 +1,19 @@
 // The page driven by real keyboard events, its grid compared cell for cell with what the scripted
 // host shows for the same keys, each time the program waits for the next one.
-import { test, before, after } from 'node:test';
+import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
-import { PAGE, expectedRun, firstMismatch, openBrowser, openPage, sleep } from './browser.mjs';
+import { ENGINES, PAGE, expectedRun, firstMismatch, openBrowser, openPage, sleep } from './browser.mjs';
 
+// Each engine in a browser of its own, the three side by side.
+describe('the walk in each engine', { concurrency: true }, () => {
+  for (const engine of ENGINES) describe(engine, { concurrency: 1 }, () => walkTests(engine));
+});
+
+function walkTests(engine) {
 let browser;
-before(async () => { browser = await openBrowser(); });
+before(async () => { browser = await openBrowser(engine); });
 after(async () => { await browser?.close(); });
 
 const keyOf = (step) => step.replace(/^(ahead|rm):/, '');
@@ -59,7 +65,7 @@ test('a walk through the magazine: menu, help, a list, the viewer with every scr
     await sleep(40);
   }
   assert.equal(seen.size, 2, 'the cursor does not blink');
-  assert.deepEqual(page.errors, []);
+  assert.deepEqual(await page.errors(), []);
   await page.close();
 });
 
@@ -83,18 +89,22 @@ test('a flood of keys during the intro: the keyboard buffer keeps the first 15',
   await page.close();
 });
 
-test('the on-screen keys of a touch screen feed the same buffer', async () => {
+test('the on-screen keys of a touch screen feed the same buffer', { skip: engine !== 'chromium' && 'a phone is emulated in Chromium only' }, async () => {
   const expected = expectedRun(['down', 'esc']);
-  const page = await openPage(browser, { touch: true });
-  assert.equal(await page.evaluate(`getComputedStyle(document.getElementById('touch-keys')).display`), 'flex');
-  await page.waitFor('zud.waitingForKey()');
-  await page.tap('[data-key="Down"]');
-  await page.waitFor('zud.waitingForKey()');
-  assert.equal(firstMismatch(expected.waiting[1].grid, await page.grid()), '');
-  await page.tap('[data-key="Esc"]');
-  await page.waitFor('zud.ended()');
-  assert.equal(firstMismatch(expected.last.grid, await page.grid()), '');
-  await page.close();
+  const phone = await openBrowser(engine, { mobile: { width: 844, height: 390, pixelRatio: 2 } });
+  try {
+    const page = await openPage(phone);
+    assert.equal(await page.evaluate(`getComputedStyle(document.getElementById('touch-keys')).display`), 'flex');
+    await page.waitFor('zud.waitingForKey()');
+    await page.tap('[data-key="Down"]');
+    await page.waitFor('zud.waitingForKey()');
+    assert.equal(firstMismatch(expected.waiting[1].grid, await page.grid()), '');
+    await page.tap('[data-key="Esc"]');
+    await page.waitFor('zud.ended()');
+    assert.equal(firstMismatch(expected.last.grid, await page.grid()), '');
+  } finally {
+    await phone.close();
+  }
 });
 
 test('the page from a web server as from disk: everything it needs is in it', async () => {
@@ -109,8 +119,8 @@ test('the page from a web server as from disk: everything it needs is in it', as
   try {
     const page = await openPage(browser, { url: `http://127.0.0.1:${server.address().port}/` });
     await page.waitFor('zud.firstPictureAt() !== null && performance.now() - zud.firstPictureAt() > 500');
-    assert.deepEqual(requests.filter((url) => url !== '/favicon.ico'), ['/']);
-    assert.deepEqual(page.errors, []);
+    assert.deepEqual(requests, ['/'], 'the page asked for more than itself (an icon?)');
+    assert.deepEqual(await page.errors(), []);
     await page.close();
   } finally {
     server.close();
@@ -129,6 +139,8 @@ test('the catalog gone before a list opens: the runtime error at the cursor, its
   assert.equal(firstMismatch(grid, await page.grid()), '');
   assert.equal(await page.evaluate(`document.getElementById('ending-text').textContent`),
     `The magazine ended with ${message}`);
+  // And a screen reader hears it.
+  await page.waitFor(`zud.said().endsWith(${JSON.stringify(`The magazine ended with ${message}`)})`, 5000);
   await page.close();
 });
 
@@ -144,3 +156,4 @@ test('Ctrl+Break in the viewer ends the run with ^C and 255; Read again starts a
   assert.equal(firstMismatch(menu.grid, await page.grid()), '', 'the main menu of a fresh run');
   await page.close();
 });
+}
