@@ -71,7 +71,7 @@ web: deps $(BUILD)/Makefile
 test-web: web
 	cmake --build $(BUILD) -j $(JOBS) --target render_pictures web_expected
 	cd tests/web && npm ci --no-audit --no-fund --loglevel=error && \
-	    ZUD_BUILD=$(abspath $(BUILD)) ZUD_PAGE=$(abspath $(WEB_BUILD))/index.html node --test
+	    ZUD_BUILD=$(abspath $(BUILD)) ZUD_PAGE=$(abspath $(WEB_BUILD))/index.html ./run-tests.sh
 
 bench-web: web
 	cd tests/web && npm ci --no-audit --no-fund --loglevel=error && \
