@@ -51,7 +51,7 @@ struct Encoder {
 
     std::size_t encode(const ScreenImage& grid) {
         out->size = 0;
-        frame_encoder::encode(terminal, shown, grid, cursor, *out);
+        frame_encoder::encode(terminal, window_size::Window{}, shown, grid, cursor, *out);
         return out->size;
     }
 };
