@@ -37,12 +37,12 @@ std::optional<std::string> replace_picture_rows(const std::string& picture_text,
 std::optional<std::string> replace_entry_rows(const std::string& unit_text, const std::string& key, int entry,
                                               const std::string& comment, const std::string& rows) {
     const std::vector<std::string> lines = split_lines(unit_text);
-    const std::string header = "@entry " + key + " " + std::to_string(entry);
+    const std::string header = content_compiler::entry_line(key, entry);
     std::size_t at = 0;
     while (at < lines.size() && lines[at] != header) ++at;
     if (at == lines.size()) return std::nullopt;
     std::size_t end = at + 1;  // one past the entry's last row
-    for (std::size_t i = at + 1; i < lines.size() && lines[i].rfind("@entry ", 0) != 0; ++i) {
+    for (std::size_t i = at + 1; i < lines.size() && !content_compiler::is_entry_line(lines[i]); ++i) {
         if (is_row(lines[i])) end = i + 1;
     }
     return joined(lines, 0, at + 1) + "# " + comment + "\n" + rows + joined(lines, end, lines.size());

@@ -85,7 +85,7 @@ Bytes compile_unit(const Sources& sources, int unit, Diagnostics& diagnostics) {
         const std::string where = file + ":" + std::to_string(i + 1);
         const std::string& line = lines[i];
         if (line.empty() || line[0] == '#') continue;
-        if (line.rfind("@entry ", 0) == 0) {
+        if (is_entry_line(line)) {
             close_entry(where);
             if (entry >= expected.size()) {
                 fault(diagnostics, where,
@@ -93,7 +93,7 @@ Bytes compile_unit(const Sources& sources, int unit, Diagnostics& diagnostics) {
                 break;
             }
             const auto* row = expected[entry];
-            const std::string want = "@entry " + std::string(row->key) + " " + std::to_string(row->entry);
+            const std::string want = entry_line(row->key, row->entry);
             if (line != want) fault(diagnostics, where, "expected \"" + want + "\" here (the unit's stored order)");
             if (bytes.size() / 160 != row->first_line) {
                 fault(diagnostics, where,

@@ -42,6 +42,10 @@ void append_colour(std::string& text, std::uint8_t from, std::uint8_t to) {
 
 }  // namespace
 
+std::string entry_line(std::string_view key, int entry) {
+    return std::string(entry_mark) + std::string(key) + " " + std::to_string(entry);
+}
+
 std::vector<std::string> split_lines(const std::string& text) {
     std::vector<std::string> lines;
     std::string line;

@@ -19,6 +19,11 @@ inline constexpr std::size_t row_bytes = row_cells * 2;
 // The colour a row starts in.
 inline constexpr std::uint8_t default_attribute = 0x07;
 
+// A unit file's line that opens an entry's rows, "@entry KEY N", and what starts every such line.
+inline constexpr std::string_view entry_mark = "@entry ";
+std::string entry_line(std::string_view key, int entry);
+inline bool is_entry_line(const std::string& line) { return line.rfind(entry_mark, 0) == 0; }
+
 // The lines of a text, without their line ends; a last line without one counts too.
 std::vector<std::string> split_lines(const std::string& text);
 
