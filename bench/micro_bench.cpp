@@ -11,16 +11,16 @@
 #include <memory>
 #include <string>
 
+#include "base/real.hpp"
+#include "base/real_format.hpp"
 #include "catalog/catalog.hpp"
 #include "catalog_tail.hpp"
 #include "console/console.hpp"
-#include "base/real.hpp"
-#include "base/real_format.hpp"
+#include "console/scripted/scripted_host.hpp"
 #include "console/terminal/frame_encoder.hpp"
 #include "content/content.hpp"
-#include "shell/shell.hpp"
-#include "console/scripted/scripted_host.hpp"
 #include "tools/scratch/scratch.hpp"
+#include "tools/scripted_run/scripted_run.hpp"
 
 namespace {
 
@@ -51,7 +51,7 @@ struct Encoder {
 
     std::size_t encode(const ScreenImage& grid) {
         out->size = 0;
-        frame_encoder::encode(terminal, shown, grid, cursor, *out);
+        frame_encoder::encode(terminal, window_size::Window{}, shown, grid, cursor, *out);
         return out->size;
     }
 };
@@ -112,7 +112,7 @@ BENCHMARK(BM_RealFormat);
 // Through the console as the viewer calls it, on the scripted host.
 void BM_WriteReal(benchmark::State& state) {
     scripted::reset();
-    shell::reset_all_state();
+    scripted_run::reset_all_state();
     const real::Real percentage =
         real::multiply(real::divide(real::from_int(53), real::from_int(141)), real::from_int(100));
     for (auto _ : state) {
@@ -139,7 +139,7 @@ struct CatalogDirectory {
 
 void BM_CatalogSectionList(benchmark::State& state) {
     const CatalogDirectory directory;
-    shell::reset_all_state();
+    scripted_run::reset_all_state();
     files::TextFile file;
     files::bind(file, catalog::catalog_file_name);
     catalog::TitleSlots titles;
@@ -151,7 +151,7 @@ BENCHMARK(BM_CatalogSectionList);
 
 void BM_CatalogEntryDetails(benchmark::State& state) {
     const CatalogDirectory directory;
-    shell::reset_all_state();
+    scripted_run::reset_all_state();
     files::TextFile file;
     files::bind(file, catalog::catalog_file_name);
     catalog::EntryDetails details;

@@ -36,6 +36,27 @@ inline const screen::ScreenImage& help_screen() { return help_block.shown; }
 inline const screen::ScreenImage& closing_screen() { return closing_block.shown; }
 inline const screen::ScreenImage& viewer_screen() { return viewer_block.shown; }
 
+// The shown screen of the picture in row `index` of picture_table, for the tools that go through
+// every picture; none past the table's end.
+inline const screen::ScreenImage* picture_screen(std::size_t index) {
+    switch (index) {
+        case picture_index("intro"):
+            return &intro_screen();
+        case picture_index("menu"):
+            return &menu_screen();
+        case picture_index("list"):
+            return &list_screen();
+        case picture_index("help"):
+            return &help_screen();
+        case picture_index("closing"):
+            return &closing_screen();
+        case picture_index("viewer"):
+            return &viewer_screen();
+        default:
+            return nullptr;
+    }
+}
+
 // A run of consecutive 160-byte lines, with no header and no separators.
 struct ArticleUnit {
     const std::uint8_t* bytes;

@@ -19,9 +19,9 @@
 #include "console/scripted/scripted_host.hpp"
 #include "content/sections.hpp"
 #include "files/files.hpp"
-#include "shell/shell.hpp"
-#include "tests/support/runtime_error.hpp"
 #include "run_end/run_end.hpp"
+#include "tests/support/runtime_error.hpp"
+#include "tools/scripted_run/scripted_run.hpp"
 
 namespace fuzz_entry {
 namespace {
@@ -131,7 +131,7 @@ std::string read_whole_file(const char* name) {
 void fresh_state() {
     scripted::reset();
     scripted::count_frames_only();
-    shell::reset_all_state();
+    scripted_run::reset_all_state();
 }
 
 std::string shown(std::string_view text) {

@@ -85,15 +85,10 @@ void run_program() {
     shut_down();
 }
 
-void reset_all_state() {
+void reset_state() {
     // A run ended in the middle of a catalog read leaves the file open: give its descriptor back.
     if (nav_state.catalog_file.open) files::close(nav_state.catalog_file);
-    run_end::reset_state();
-    console::reset_state();
-    catalog::reset_state();
     nav_state = navigation::State{};
-    menus::reset_state();
-    viewer::reset_state();
 }
 
 const navigation::State& navigation_state() { return nav_state; }

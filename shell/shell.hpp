@@ -13,8 +13,9 @@ inline constexpr std::uint16_t intro_pause_ms = 7000;
 // Runs the whole program; it ends through the console (exit code 0, an error number, or 255).
 [[noreturn]] void run_program();
 
-// Every module's whole-run state back to that of a freshly loaded program.
-void reset_all_state();
+// The shell's own whole-run state (the navigation state) back to that of a freshly loaded
+// program; a catalog file a run left open is closed.
+void reset_state();
 
 // The navigation state as it stands, read-only: for the tests that watch a run.
 const navigation::State& navigation_state();

@@ -8,10 +8,10 @@
 
 #include "tools/art/ansi_format.hpp"
 #include "tools/art/art_file.hpp"
-#include "tools/art/content_text.hpp"
 #include "tools/art/sauce.hpp"
 #include "tools/art/source_edit.hpp"
 #include "tools/art/xbin_format.hpp"
+#include "tools/content_compiler/content_text.hpp"
 
 namespace {
 
@@ -391,7 +391,7 @@ TEST(ContentText, RowsComeOutAsTheSourceFormatWritesThem) {
             row.push_back(c.fill);
             row.push_back(c.rest_attribute);
         }
-        EXPECT_EQ(art::row_line(row.data(), c.fill), c.expected) << c.name;
+        EXPECT_EQ(content_compiler::row_line(row.data(), c.fill), c.expected) << c.name;
     }
 }
 

@@ -177,15 +177,13 @@ TEST_F(HostileArt, EachFileThatIsNoPieceIsRefusedInBoundedMemoryAndTheSourcesSta
     EXPECT_TRUE(fs::is_fifo(root / "pipe.ans"));
 }
 
-// Installed under a directory whose name has quotes and a command substitution in it, the
-// importer still finds and starts the content compiler beside it, runs nothing else, and writes.
+// Installed alone under a directory whose name has quotes and a command substitution in it, the
+// importer checks the piece itself, runs nothing else, and writes.
 TEST_F(HostileArt, AnImporterUnderANameWithQuotesAndACommandRunsNoShell) {
     const fs::path installed = root / "it's a'$(touch INJECTED)'b \"c\" `touch INJECTED`";
     fs::create_directories(installed);
     fs::copy_file(ZUD_ART_IMPORT, installed / "art_import");
-    fs::copy_file(ZUD_CONTENTC, installed / "contentc");
     fs::permissions(installed / "art_import", fs::perms::owner_all);
-    fs::permissions(installed / "contentc", fs::perms::owner_all);
     const art::Piece& menu = [&]() -> const art::Piece& {
         static const std::vector<art::Piece> pieces = art::magazine_pieces([] {
             const std::string tail = file_text(fs::path(ZUD_GENERATED_DIR) / "tail.bin");

@@ -17,9 +17,9 @@
 #include "content/article_table.hpp"
 #include "tools/art/ansi_format.hpp"
 #include "tools/art/art_file.hpp"
-#include "tools/art/content_text.hpp"
 #include "tools/art/magazine.hpp"
 #include "tools/art/source_edit.hpp"
+#include "tools/content_compiler/content_text.hpp"
 #include "tools/scratch/scratch.hpp"
 
 namespace {
@@ -148,7 +148,8 @@ TEST_F(ScratchSources, ImportedPiecesWrittenIntoTheSourcesCompileToTheSameData) 
             const art::Exported exported = art::export_canvas(piece.canvas, format, piece.credits, piece.frame.blank_glyph);
             art::Imported imported;
             ASSERT_FALSE(art::import_bytes(exported.bytes, format, piece.frame, {}, imported)) << piece.name;
-            const std::string rows = art::row_lines(imported.canvas, piece.frame.blank_glyph);
+            const std::string rows = content_compiler::row_lines(imported.canvas.cells.data(), imported.canvas.rows,
+                                                                 piece.frame.blank_glyph);
             fs::path file;
             std::optional<std::string> text;
             if (piece.key.empty()) {

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "tools/content_compiler/content_compiler.hpp"
 #include "tools/scratch/scratch.hpp"
 
 namespace {
@@ -130,6 +131,26 @@ TEST_F(ContentCompiler, RefusesFaultsWithFileAndLine) {
         EXPECT_NE(run.status, 0) << c.name;
         EXPECT_NE(run.messages.find(c.expected), std::string::npos) << c.name << ":\n" << run.messages;
     }
+}
+
+// In process, a source given as text is checked in place of the file, whose name the faults
+// carry, and nothing on disk is read in its stead or changed.
+TEST_F(ContentCompiler, ChecksAReplacedSourceInProcessUnderItsRealName) {
+    const fs::path viewer = root / "content/pictures/viewer.txt";
+    const std::string shipped = slurp(viewer);
+    std::string spoiled = shipped;
+    spoiled.replace(spoiled.find("|____|"), 6, "|___-|");
+    const content_compiler::Sources sources{(root / "content").string(), "pictures/viewer.txt", spoiled};
+    content_compiler::Diagnostics diagnostics;
+    content_compiler::compile(sources, diagnostics);
+    ASSERT_EQ(diagnostics.faults.size(), 1U);
+    EXPECT_EQ(diagnostics.faults[0].rfind(viewer.string() + ":row 9: column ", 0), 0U) << diagnostics.faults[0];
+    EXPECT_EQ(slurp(viewer), shipped);
+
+    spit(viewer, spoiled);  // and the other way round: the good text stands in for a spoiled file
+    content_compiler::Diagnostics none;
+    content_compiler::compile({(root / "content").string(), "pictures/viewer.txt", shipped}, none);
+    EXPECT_TRUE(content_compiler::clean(none)) << none.faults.front();
 }
 
 }  // namespace

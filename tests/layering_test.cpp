@@ -43,14 +43,16 @@ const std::vector<Room>& rooms() {
         {"menus", {"menus/"}, {"catalog", "content", "console", "run_end", "seam", "base"}},
         {"viewer", {"viewer/"}, {"content", "console", "run_end", "seam", "base"}},
         {"shell", {"shell/"}, {"menus", "viewer", "catalog", "files", "content", "console", "run_end", "seam", "base"}},
+        // Runs before the content it compiles exists: it reads only the tables it checks against.
+        {"content_compiler", {"tools/content_compiler/"}, {"catalog", "content", "seam", "base"}},
         {"tools",
          {"tools/"},
-         {"shell", "menus", "viewer", "catalog", "files", "content", "console", "run_end", "seam", "base",
-          "terminal_host", "web_host", "scripted_host"}},
+         {"content_compiler", "shell", "menus", "viewer", "catalog", "files", "content", "console", "run_end", "seam",
+          "base", "terminal_host", "web_host", "scripted_host"}},
         {"tests",
          {"tests/", "bench/", "fuzz/"},
-         {"tools", "shell", "menus", "viewer", "catalog", "files", "content", "console", "run_end", "seam", "base",
-          "terminal_host", "web_host", "scripted_host"}},
+         {"tools", "content_compiler", "shell", "menus", "viewer", "catalog", "files", "content", "console", "run_end",
+          "seam", "base", "terminal_host", "web_host", "scripted_host"}},
     };
     return table;
 }
@@ -129,17 +131,19 @@ TEST(Layering, TheTableRefusesWhatPointsUpOrSideways) {
         std::string_view to;
         bool allowed;
     };
-    const std::array<Case, 10> cases = {{
+    const std::array<Case, 12> cases = {{
         {"base/real.cpp", "console/console.hpp", false},        // the ground reaching up
         {"files/text_file.cpp", "catalog/catalog.hpp", false},  // a layer reaching up
         {"console/console.cpp", "shell/shell.hpp", false},
         {"console/terminal/terminal_host.cpp", "console/console.hpp", false},  // a host into the logic
         {"console/scripted/scripted_host.cpp", "shell/shell.hpp", false},
         {"shell/shell.cpp", "tools/scripted_run/scripted_run.hpp", false},  // the system into its tools
-        {"tools/contentc.cpp", "tests/support/catalog_fixture.hpp", false},
+        {"tools/content_compiler/contentc.cpp", "tests/support/catalog_fixture.hpp", false},
         {"run_end/run_end.cpp", "console/host.hpp", true},  // the seam lies below the run's end
         {"shell/shell.cpp", "catalog_tail.hpp", true},
         {"tests/viewer_test.cpp", "tools/scripted_run/scripted_run.hpp", true},
+        {"tools/content_compiler/compile.cpp", "files/files.hpp", false},  // the compiler into the program
+        {"tools/art/magazine.cpp", "tools/content_compiler/catalog_lines.hpp", true},
     }};
     for (const Case& c : cases) {
         EXPECT_EQ(refusal(c.from, c.to).empty(), c.allowed) << c.from << " -> " << c.to;

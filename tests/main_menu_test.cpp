@@ -3,15 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "console/console.hpp"
+#include "console/scripted/scripted_host.hpp"
 #include "content/content.hpp"
 #include "content/positions.hpp"
 #include "menus/label_slides.hpp"
 #include "menus/menus.hpp"
-#include "shell/shell.hpp"
-#include "console/scripted/scripted_host.hpp"
+#include "run_end/run_end.hpp"
 #include "tests/support/runtime_error.hpp"
 #include "tests/support/screen_text.hpp"
-#include "run_end/run_end.hpp"
+#include "tools/scripted_run/scripted_run.hpp"
 
 namespace {
 
@@ -30,7 +30,7 @@ class MainMenuTest : public ::testing::Test {
 protected:
     void SetUp() override {
         scripted::reset();
-        shell::reset_all_state();
+        scripted_run::reset_all_state();
         console::start();
         console::put_screen(content::menu_screen());
     }

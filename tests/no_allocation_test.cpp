@@ -77,7 +77,7 @@ TEST_F(NoAllocation, EncodingEveryFrameForTheTerminalAllocatesNothing) {
     counting = true;
     for (const Frame& frame : frames()) {
         out->size = 0;
-        frame_encoder::encode(terminal, shown, frame.grid, frame.cursor, *out);
+        frame_encoder::encode(terminal, window_size::Window{}, shown, frame.grid, frame.cursor, *out);
     }
     counting = false;
     EXPECT_EQ(allocations.load(), 0);

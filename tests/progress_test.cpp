@@ -5,10 +5,10 @@
 
 #include "console/console.hpp"
 #include "console/progress.hpp"
-#include "shell/shell.hpp"
 #include "console/scripted/scripted_host.hpp"
 #include "tests/support/runtime_error.hpp"
 #include "tests/support/screen_text.hpp"
+#include "tools/scripted_run/scripted_run.hpp"
 
 namespace {
 
@@ -16,7 +16,7 @@ class ProgressTest : public ::testing::Test {
 protected:
     void SetUp() override {
         scripted::reset();
-        shell::reset_all_state();
+        scripted_run::reset_all_state();
         console::start();
     }
 };

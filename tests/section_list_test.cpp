@@ -5,13 +5,13 @@
 #include <string>
 
 #include "console/console.hpp"
+#include "console/scripted/scripted_host.hpp"
 #include "content/content.hpp"
 #include "content/positions.hpp"
 #include "menus/menus.hpp"
 #include "menus/section_list_rows.hpp"
-#include "shell/shell.hpp"
-#include "console/scripted/scripted_host.hpp"
 #include "tests/support/screen_text.hpp"
+#include "tools/scripted_run/scripted_run.hpp"
 
 namespace {
 
@@ -32,7 +32,7 @@ class SectionListTest : public ::testing::Test {
 protected:
     void SetUp() override {
         scripted::reset();
-        shell::reset_all_state();
+        scripted_run::reset_all_state();
         console::start();
         console::put_screen(content::list_screen());
     }

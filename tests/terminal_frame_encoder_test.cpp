@@ -84,7 +84,7 @@ struct Fixture {
     // Encodes one frame and feeds it to the emulator; returns the bytes sent.
     std::string frame(const ScreenImage& g, screen::Cursor cursor = {1, 1, CursorShape::hidden}) {
         out->size = 0;
-        frame_encoder::encode(terminal, shown, g, cursor, *out);
+        frame_encoder::encode(terminal, window, shown, g, cursor, *out);
         const std::string bytes(out->view());
         emulator.feed(bytes);
         return bytes;
@@ -95,6 +95,7 @@ struct Fixture {
     }
 
     frame_encoder::Terminal terminal{};
+    window_size::Window window{};
     frame_encoder::Shown shown{};
     std::unique_ptr<frame_encoder::Output> out = std::make_unique<frame_encoder::Output>();
     vterm::Emulator emulator{80, 25};
@@ -346,7 +347,7 @@ TEST(FrameEncoder, RunsOfOneGlyphOrOfBlanksAreDrawnCellByCell) {
 // 80: no erase runs on to the row's end, no scroll brings in lines in the pen's background.
 TEST(FrameEncoder, AWiderWindowKeepsItsOwnBackgroundRightOfTheGrid) {
     Fixture f(Colours::sixteen);
-    f.terminal.wider_than_grid = true;
+    f.window = window_size::Window{100, 30};
     f.emulator.resize(100, 30);
     f.emulator.feed("\x1b[m\x1b[H\x1b[2J");
     ScreenImage blue = page(1);

@@ -58,7 +58,7 @@ TEST_F(ProgramFixture, EveryFrameOfASessionShowsExactlyOnATerminal) {
         for (std::size_t i = 0; i < frames().size(); ++i) {
             const Frame& frame = frames()[i];
             out->size = 0;
-            frame_encoder::encode(terminal, shown, frame.grid, frame.cursor, *out);
+            frame_encoder::encode(terminal, window_size::Window{}, shown, frame.grid, frame.cursor, *out);
             emulator.feed(out->view());
             ASSERT_EQ(emulator.first_mismatch_since(frame.grid, before, palette), "")
                 << "frame " << i << " of " << frames().size();

@@ -125,7 +125,8 @@ TEST(TerminfoCaps, EachTerminalShowsEveryAttributeAsItsDescriptionAllows) {
         frame_encoder::Shown shown;
         frame_encoder::forget(shown);
         const auto out = std::make_unique<frame_encoder::Output>();
-        frame_encoder::encode(caps.terminal, shown, all, screen::Cursor{1, 1, screen::CursorShape::hidden}, *out);
+        frame_encoder::encode(caps.terminal, window_size::Window{}, shown, all,
+                              screen::Cursor{1, 1, screen::CursorShape::hidden}, *out);
         vterm::Emulator emulator(80, 25);
         emulator.feed(caps.reset_attributes.view());
         emulator.feed(caps.clear.view());

@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "console/console.hpp"
+#include "console/scripted/scripted_host.hpp"
 #include "content/content.hpp"
 #include "content/positions.hpp"
-#include "shell/shell.hpp"
-#include "console/scripted/scripted_host.hpp"
+#include "run_end/run_end.hpp"
 #include "tests/support/screen_text.hpp"
+#include "tools/scripted_run/scripted_run.hpp"
 #include "viewer/viewer.hpp"
 #include "viewer/viewer_parts.hpp"
-#include "run_end/run_end.hpp"
 
 namespace {
 
@@ -28,7 +28,7 @@ class ViewerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         scripted::reset();
-        shell::reset_all_state();
+        scripted_run::reset_all_state();
         console::start();
     }
     // Opens the entry, presses the keys one by one (extended second codes or plain characters)

@@ -1,24 +1,17 @@
 // Brings a piece drawn in an art editor into the magazine's sources: a full-screen picture, or
-// the rows of one entry, from a .bin, .xb or .ans file. The new source is checked by the content
-// compiler (found beside this tool) on a scratch copy of the sources first, so a piece that
-// cannot be shown, or a picture that lost a mark the reader draws on, changes nothing; then it
+// the rows of one entry, from a .bin, .xb or .ans file. The new source is checked first by the
+// content compiler, in process, with the new text in place of the old, so a piece that cannot be
+// shown, or a picture that lost a mark the reader draws on, changes nothing; then it
 // replaces the old one whole (tools/whole_file/), so that a full disk changes nothing either.
 // Whatever the file is, it is read no further than a piece can take, and every refusal is
 // "FILE: byte N: why" or "FILE: why" with exit code 1.
 //
 //   art_import CONTENT_DIR picture NAME FILE      e.g. picture menu menu.ans
 //   art_import CONTENT_DIR entry KEY N FILE       e.g. entry asc11 4 lighthouse.bin
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <array>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -29,20 +22,16 @@
 #include "base/utf8.hpp"
 #include "content/article_table.hpp"
 #include "tools/art/art_file.hpp"
-#include "tools/art/content_text.hpp"
 #include "tools/art/source_edit.hpp"
 #include "tools/pictures/cp437_font.hpp"
-#include "tools/scratch/scratch.hpp"
+#include "tools/content_compiler/content_compiler.hpp"
 #include "tools/whole_file/whole_file.hpp"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Why the import stops: said on standard error, exit code 1. Thrown, so that a scratch copy of
-// the sources goes with it.
+// Why the import stops: said on standard error, exit code 1.
 struct Refused {
     std::string message;
 };
@@ -97,74 +86,14 @@ std::vector<std::uint8_t> standard_font() {
     return bytes;
 }
 
-struct Verdict {
-    bool accepted = false;
-    std::string messages;  // what it wrote, standard output and error together
-};
-
-// The content compiler's verdict on the sources in `sources`, its data written into `out`. It is
-// the program beside this one, started with its arguments as they are, never through a shell, so
-// that a path of any bytes reaches it whole.
-Verdict content_compiler_verdict(const fs::path& sources, const fs::path& out) {
-    const std::string contentc = (fs::read_symlink("/proc/self/exe").parent_path() / "contentc").string();
-    std::array<int, 2> pipe_ends{};
-    if (::pipe2(pipe_ends.data(), O_CLOEXEC) != 0) {
-        fail(std::string("art_import: cannot make a pipe: ") + std::strerror(errno));
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 2);
-    std::string sources_argument = sources.string();
-    std::string out_argument = out.string();
-    std::string program_argument = contentc;
-    std::array<char*, 4> argv = {program_argument.data(), sources_argument.data(), out_argument.data(), nullptr};
-    pid_t pid = 0;
-    const int error = ::posix_spawn(&pid, contentc.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipe_ends[1]);
-    if (error != 0) {
-        ::close(pipe_ends[0]);
-        fail("art_import: cannot start " + contentc + ": " + std::strerror(error));
-    }
-    Verdict verdict;
-    std::array<char, 4096> buffer{};
-    for (;;) {
-        const ssize_t n = ::read(pipe_ends[0], buffer.data(), buffer.size());
-        if (n > 0) {
-            verdict.messages.append(buffer.data(), static_cast<std::size_t>(n));
-        } else if (n == 0 || errno != EINTR) {
-            break;
-        }
-    }
-    ::close(pipe_ends[0]);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    verdict.accepted = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return verdict;
-}
-
-// Whether the content compiler accepts the sources with `relative` replaced by `text`: it runs
-// over a copy of them, and its messages are told as if about the real sources.
+// Whether the content compiler accepts the sources with `relative` replaced by `text`. It runs in
+// this process over the sources as they are, with the new text in that file's place, so its
+// faults name the real files; they are said on standard error.
 bool compiler_accepts(const fs::path& content_dir, const fs::path& relative, const std::string& text) {
-    const scratch::Directory scratch("zud-art");
-    const fs::path sources = scratch.path() / "content";
-    fs::copy(content_dir, sources, fs::copy_options::recursive);
-    if (const std::string problem = whole_file::replace(sources / relative, text); !problem.empty()) {
-        fail("art_import: the scratch copy of the sources for the content compiler: " + problem);
-    }
-    fs::create_directories(scratch.path() / "out");
-    Verdict verdict = content_compiler_verdict(sources, scratch.path() / "out");
-    const std::string scratch_name = sources.string();
-    std::string& messages = verdict.messages;
-    for (std::size_t at = messages.find(scratch_name); at != std::string::npos;
-         at = messages.find(scratch_name, at + content_dir.string().size())) {
-        messages.replace(at, scratch_name.size(), content_dir.string());
-    }
-    std::fputs(messages.c_str(), stderr);
-    return verdict.accepted;
+    content_compiler::Diagnostics diagnostics;
+    content_compiler::compile({content_dir.string(), relative, text}, diagnostics);
+    for (const std::string& fault : diagnostics.faults) std::fprintf(stderr, "%s\n", fault.c_str());
+    return content_compiler::clean(diagnostics);
 }
 
 int import(const std::vector<std::string>& args) {
@@ -216,7 +145,8 @@ int import(const std::vector<std::string>& args) {
     }
     for (const std::string& note : imported.notes) std::fprintf(stderr, "%s: note: %s\n", file.c_str(), note.c_str());
 
-    const std::string rows = art::row_lines(imported.canvas, frame.blank_glyph);
+    const std::string rows =
+        content_compiler::row_lines(imported.canvas.cells.data(), imported.canvas.rows, frame.blank_glyph);
     const std::string old_text = read_source(content_dir / relative);
     const std::optional<std::string> new_text =
         picture ? art::replace_picture_rows(old_text, credit_line(file, imported), rows)
@@ -243,7 +173,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", refused.message.c_str());
         return 1;
     } catch (const std::exception& e) {
-        // A scratch copy that could not be made, memory that ran out: said, never an abort.
+        // Memory that ran out, a file system that failed: said, never an abort.
         std::fprintf(stderr, "art_import: %s\n", e.what());
         return 1;
     }

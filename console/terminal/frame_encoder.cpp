@@ -295,8 +295,9 @@ struct Scroll {
 // Sets the region, scrolls it and sets the whole screen again, all in the frame's one write: no
 // region outlives the frame, so that a program killed beyond catching (SIGKILL) or stopped
 // (SIGSTOP) between keys leaves the user's shell scrolling the whole screen.
-void apply_scroll(const Terminal& terminal, const Scroll& scroll, Shown& shown, Sink& out) {
-    if (terminal.wider_than_grid) {
+void apply_scroll(const Terminal& terminal, const window_size::Window& window, const Scroll& scroll, Shown& shown,
+                  Sink& out) {
+    if (window_size::wider_than_grid(window)) {
         send(out, "\x1b[m");  // the lines brought in stay in the terminal's own background
         shown.pen = -1;
     }
@@ -348,19 +349,19 @@ void apply_scroll(const Terminal& terminal, const Scroll& scroll, Shown& shown, 
 }
 
 // Everything after hiding the cursor: the scroll, if any, the rows and the cursor.
-void draw_frame(const Terminal& terminal, Shown& shown, const ScreenImage& grid, const screen::Cursor& cursor,
-                const Scroll& scroll, Sink& out) {
-    if (scroll.lines != 0) apply_scroll(terminal, scroll, shown, out);
+void draw_frame(const Terminal& terminal, const window_size::Window& window, Shown& shown, const ScreenImage& grid,
+                const screen::Cursor& cursor, const Scroll& scroll, Sink& out) {
+    if (scroll.lines != 0) apply_scroll(terminal, window, scroll, shown, out);
     for (int row = 1; row <= rows; ++row) draw_row(terminal, shown, grid, row, out);
     if (wanted_cursor(cursor) != ShownCursor::hidden) show_cursor(terminal, shown, cursor, out);
 }
 
 // What the frame costs in bytes with `scroll`: drawn on a copy and counted, not sent.
-std::size_t frame_cost(const Terminal& terminal, const Shown& shown, const ScreenImage& grid,
-                       const screen::Cursor& cursor, const Scroll& scroll) {
+std::size_t frame_cost(const Terminal& terminal, const window_size::Window& window, const Shown& shown,
+                       const ScreenImage& grid, const screen::Cursor& cursor, const Scroll& scroll) {
     Sink tally;
     Shown trial = shown;
-    draw_frame(terminal, trial, grid, cursor, scroll, tally);
+    draw_frame(terminal, window, trial, grid, cursor, scroll, tally);
     return tally.size;
 }
 
@@ -444,8 +445,8 @@ Candidates find_candidates(const Shown& shown, const ScreenImage& grid) {
 // The scroll, if any, that makes the frame cheapest. Each block found is tried, then widened a
 // row at a time while that saves more: a row next to it may differ from its source in a few cells
 // only, as the viewer's frame marks over the first line of its window.
-Scroll cheapest_scroll(const Terminal& terminal, const Shown& shown, const ScreenImage& grid,
-                       const screen::Cursor& cursor) {
+Scroll cheapest_scroll(const Terminal& terminal, const window_size::Window& window, const Shown& shown,
+                       const ScreenImage& grid, const screen::Cursor& cursor) {
     int changed_rows = 0;
     for (int row = 1; row <= rows; ++row) changed_rows += row_identical(shown, grid, row) ? 0 : 1;
     if (changed_rows < 2) return {};  // nothing moved: a progress bar, a label, a number
@@ -453,16 +454,16 @@ Scroll cheapest_scroll(const Terminal& terminal, const Shown& shown, const Scree
     if (candidates.count == 0) return {};
 
     Scroll best;
-    std::size_t best_cost = frame_cost(terminal, shown, grid, cursor, best);
+    std::size_t best_cost = frame_cost(terminal, window, shown, grid, cursor, best);
     for (std::size_t i = 0; i < candidates.count; ++i) {
         Scroll scroll = candidates.list[i].scroll;
-        std::size_t cost = frame_cost(terminal, shown, grid, cursor, scroll);
+        std::size_t cost = frame_cost(terminal, window, shown, grid, cursor, scroll);
         for (bool widened = true; widened;) {
             widened = false;
             for (const Scroll wider : {Scroll{scroll.top - 1, scroll.bottom, scroll.lines},
                                        Scroll{scroll.top, scroll.bottom + 1, scroll.lines}}) {
                 if (wider.top < 1 || wider.bottom > rows) continue;
-                const std::size_t wider_cost = frame_cost(terminal, shown, grid, cursor, wider);
+                const std::size_t wider_cost = frame_cost(terminal, window, shown, grid, cursor, wider);
                 if (wider_cost < cost) {
                     scroll = wider;
                     cost = wider_cost;
@@ -523,8 +524,8 @@ ShortString<16> move_to(int column, int row) {
     return ShortString<16>(s.view());
 }
 
-bool encode(const Terminal& terminal, Shown& shown, const ScreenImage& grid, const screen::Cursor& cursor,
-            Output& out) {
+bool encode(const Terminal& terminal, const window_size::Window& window, Shown& shown, const ScreenImage& grid,
+            const screen::Cursor& cursor, Output& out) {
     Sink sink{&out};
     if (shown.region_top == 0) {
         // Not known: the whole screen again, so that relative moves go where they are meant to.
@@ -539,8 +540,8 @@ bool encode(const Terminal& terminal, Shown& shown, const ScreenImage& grid, con
         send(sink, terminal.hide_cursor.view());  // before drawing, so it does not flit about
         shown.cursor = ShownCursor::hidden;
     }
-    const Scroll scroll = terminal.scroll_region ? cheapest_scroll(terminal, shown, grid, cursor) : Scroll{};
-    draw_frame(terminal, shown, grid, cursor, scroll, sink);
+    const Scroll scroll = terminal.scroll_region ? cheapest_scroll(terminal, window, shown, grid, cursor) : Scroll{};
+    draw_frame(terminal, window, shown, grid, cursor, scroll, sink);
     return sink.narrowed_region;
 }
 

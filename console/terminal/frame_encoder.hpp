@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "console/screen.hpp"
+#include "console/terminal/window_size.hpp"
 #include "base/short_string.hpp"
 
 namespace frame_encoder {
@@ -34,9 +35,6 @@ struct Terminal {
     ShortString<32> normal_shape{};     // undoes underline_shape
     bool scroll_region = true;          // has a settable scroll region (DECSTBM)
     bool scroll_lines = true;           // scrolls that region wherever the cursor is (SU, SD)
-    // The window has columns right of the grid: erasing to the end of a row would colour them
-    // too, and lines a scroll brings in would take the pen's background across them.
-    bool wider_than_grid = false;
 };
 
 enum class ShownCursor : std::uint8_t { unknown, hidden, normal, underline };
@@ -77,10 +75,11 @@ void append(Output& out, std::string_view text);
 void forget(Shown& shown);
 
 // Appends to `out` what turns the terminal from `shown` into `grid` with `cursor`, and updates
-// `shown`. A cursor on rows 26-28 is below the screen and is hidden. True when the bytes confine
-// the terminal to a narrower scroll region on the way (they always end with the whole screen):
-// a way out that cuts them short must set the whole screen again.
-bool encode(const Terminal& terminal, Shown& shown, const screen::ScreenImage& grid,
+// `shown`; `window` is the window's size as the host last read it. A cursor on rows 26-28 is
+// below the screen and is hidden. True when the bytes confine the terminal to a narrower scroll
+// region on the way (they always end with the whole screen): a way out that cuts them short must
+// set the whole screen again.
+bool encode(const Terminal& terminal, const window_size::Window& window, Shown& shown, const screen::ScreenImage& grid,
             const screen::Cursor& cursor, Output& out);
 
 // The cursor-position sequence for a 1-based column and row.

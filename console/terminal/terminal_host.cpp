@@ -21,6 +21,7 @@
 #include "console/terminal/signals.hpp"
 #include "console/terminal/terminfo_caps.hpp"
 #include "console/terminal/tty_device.hpp"
+#include "console/terminal/window_size.hpp"
 
 namespace host {
 namespace {
@@ -44,15 +45,12 @@ struct State {
     Micros resize_looked_at = 0;
 
     bool held = false;          // the terminal is in the reader's modes (given back while stopped)
-    bool fits = true;           // the terminal is at least 80x25
+    window_size::Window window{};  // as last read; the capabilities above never change with it
     bool clear_first = true;    // the next frame starts from a cleared screen
     bool notice_shown = false;  // the too-small notice is on the terminal
 };
 
 State state;
-
-constexpr int needed_columns = screen::columns;
-constexpr int needed_rows = screen::rows;
 
 // ---- the way out's record (tty_device::Farewell): written only here -------------------------------
 // A signal may give the terminal back at any moment, so the record always tells what the terminal
@@ -195,9 +193,7 @@ void show_notice(const tty_device::Size& size) {
 // is sent whole again, on a cleared screen, since terminals rearrange what they show.
 void check_size() {
     const tty_device::Size size = tty_device::size();
-    // A terminal that reports no size (0x0) is trusted to be big enough.
-    state.fits = (size.columns == 0 && size.rows == 0) || (size.columns >= needed_columns && size.rows >= needed_rows);
-    state.caps.terminal.wider_than_grid = size.columns > needed_columns;
+    state.window = window_size::Window{size.columns, size.rows};
     state.clear_first = true;
     state.notice_shown = false;
     frame_encoder::forget(state.shown);
@@ -205,7 +201,7 @@ void check_size() {
 
 void draw() {
     if (!state.held) return;  // stopping: the terminal is the shell's
-    if (!state.fits) {
+    if (!window_size::fits(state.window)) {
         if (!state.notice_shown) show_notice(tty_device::size());
         return;
     }
@@ -218,7 +214,7 @@ void draw() {
         state.clear_first = false;
     }
     const bool narrows =
-        frame_encoder::encode(state.caps.terminal, state.shown, state.last_grid, state.last_cursor, out);
+        frame_encoder::encode(state.caps.terminal, state.window, state.shown, state.last_grid, state.last_cursor, out);
     const bool region_left = frame_encoder::region_set(state.shown);
     farewell_before_frame(narrows || region_left);
     send(out);
@@ -379,7 +375,7 @@ Micros now() {
 void bell() { tty_device::write_all("\a"); }
 
 void write_stdout(std::string_view text) {
-    if (stdout_is_the_terminal() && state.fits) {
+    if (stdout_is_the_terminal() && window_size::fits(state.window)) {
         // The message appears at the system's cursor, as DOS would print it; the prompt then
         // follows the message, so the way out leaves the cursor where the message put it.
         frame_encoder::Output& out = state.output;

@@ -7,14 +7,14 @@
 #include <string>
 #include <string_view>
 
-#include "shell/shell.hpp"
 #include "tests/support/program_fixture.hpp"
+#include "tools/scripted_run/scripted_run.hpp"
 
 class CatalogFixture : public ProgramFixture {
 protected:
     void SetUp() override {
         ProgramFixture::SetUp();
-        shell::reset_all_state();
+        scripted_run::reset_all_state();
     }
 
     static void write_file(const std::string& name, std::string_view bytes) {

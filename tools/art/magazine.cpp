@@ -1,27 +1,18 @@
 #include "tools/art/magazine.hpp"
 
-#include <array>
 #include <cstdio>
-#include <string_view>
 
-#include "catalog/catalog.hpp"
 #include "content/article_table.hpp"
 #include "content/content.hpp"
-#include "content/sections.hpp"
+#include "content/picture_table.hpp"
+#include "tools/content_compiler/catalog_lines.hpp"
 
 namespace art {
 namespace {
 
-struct EntryCredits {
-    std::string key;
-    int entry;
-    std::string title;
-    std::string author;
-};
-
-// The catalog's lines after the banner: a section key line, then five lines an entry (marker,
-// title, author, description, line count).
-std::vector<EntryCredits> catalog_credits(const std::vector<std::uint8_t>& tail) {
+// The catalog's lines after the banner, in code page 437: the tail is 14 zero bytes and the
+// banner line, then the catalog text, each line ended CR LF.
+std::vector<std::string> catalog_lines(const std::vector<std::uint8_t>& tail) {
     std::vector<std::string> lines;
     std::string line;
     for (const std::uint8_t byte : tail) {
@@ -33,22 +24,8 @@ std::vector<EntryCredits> catalog_credits(const std::vector<std::uint8_t>& tail)
             line += static_cast<char>(byte);
         }
     }
-    std::vector<EntryCredits> credits;
-    std::string key;
-    int entry = 0;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        for (const content::Section& section : content::sections) {
-            if (lines[i] == section.key) {
-                key = section.key;
-                entry = 0;
-            }
-        }
-        if (lines[i] == catalog::entry_marker && i + 2 < lines.size()) {
-            credits.push_back({key, ++entry, lines[i + 1], lines[i + 2]});
-            i += 4;
-        }
-    }
-    return credits;
+    if (!lines.empty()) lines.erase(lines.begin());  // the banner's line
+    return lines;
 }
 
 Canvas canvas_of(const std::uint8_t* cells, int rows) {
@@ -58,20 +35,17 @@ Canvas canvas_of(const std::uint8_t* cells, int rows) {
 }  // namespace
 
 std::vector<Piece> magazine_pieces(const std::vector<std::uint8_t>& tail) {
-    const std::vector<EntryCredits> catalog = catalog_credits(tail);
+    const std::vector<content_compiler::CatalogEntry> catalog =
+        content_compiler::read_catalog_lines(catalog_lines(tail)).entries;
     const std::string editor = catalog.empty() ? std::string() : catalog.front().author;
-    const std::array<std::pair<const char*, const screen::ScreenImage*>, 6> pictures = {{
-        {"intro", &content::intro_screen()}, {"menu", &content::menu_screen()},
-        {"list", &content::list_screen()},   {"help", &content::help_screen()},
-        {"closing", &content::closing_screen()}, {"viewer", &content::viewer_screen()},
-    }};
     std::vector<Piece> pieces;
-    for (const auto& [name, screen] : pictures) {
+    for (std::size_t i = 0; i < content::picture_table.size(); ++i) {
+        const std::string name(content::picture_table[i].name);
         Piece piece;
         piece.name = name;
         piece.frame = Frame{25, ' '};
-        piece.canvas = canvas_of(screen->data(), 25);
-        piece.credits = Credits{std::string("zud 4: the ") + name + " screen", editor, group_name, issue_date};
+        piece.canvas = canvas_of(content::picture_screen(i)->data(), 25);
+        piece.credits = Credits{"zud 4: the " + name + " screen", editor, group_name, issue_date};
         pieces.push_back(piece);
     }
     for (const content::ArticleTableRow& row : content::article_table) {
@@ -85,8 +59,8 @@ std::vector<Piece> magazine_pieces(const std::vector<std::uint8_t>& tail) {
         const content::ArticleUnit unit = content::unit(row.unit);
         piece.canvas = canvas_of(unit.bytes + static_cast<std::size_t>(row.first_line) * row_bytes, row.run);
         piece.credits = Credits{"", "", group_name, issue_date};
-        for (const EntryCredits& entry : catalog) {
-            if (entry.key == row.key && entry.entry == row.entry) {
+        for (const content_compiler::CatalogEntry& entry : catalog) {
+            if (entry.row->key == row.key && entry.row->entry == row.entry) {
                 piece.credits.title = entry.title;
                 piece.credits.author = entry.author;
             }

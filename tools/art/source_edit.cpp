@@ -2,20 +2,12 @@
 
 #include <vector>
 
+#include "tools/content_compiler/content_text.hpp"
+
 namespace art {
 namespace {
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
+using content_compiler::split_lines;
 
 constexpr const char* imported_mark = "# imported from ";
 
@@ -31,7 +23,7 @@ std::string joined(const std::vector<std::string>& lines, std::size_t from, std:
 
 std::optional<std::string> replace_picture_rows(const std::string& picture_text, const std::string& comment,
                                                 const std::string& rows) {
-    const std::vector<std::string> lines = lines_of(picture_text);
+    const std::vector<std::string> lines = split_lines(picture_text);
     std::size_t first_row = 0;
     while (first_row < lines.size() && !is_row(lines[first_row])) ++first_row;
     if (first_row == lines.size()) return std::nullopt;
@@ -44,13 +36,13 @@ std::optional<std::string> replace_picture_rows(const std::string& picture_text,
 
 std::optional<std::string> replace_entry_rows(const std::string& unit_text, const std::string& key, int entry,
                                               const std::string& comment, const std::string& rows) {
-    const std::vector<std::string> lines = lines_of(unit_text);
-    const std::string header = "@entry " + key + " " + std::to_string(entry);
+    const std::vector<std::string> lines = split_lines(unit_text);
+    const std::string header = content_compiler::entry_line(key, entry);
     std::size_t at = 0;
     while (at < lines.size() && lines[at] != header) ++at;
     if (at == lines.size()) return std::nullopt;
     std::size_t end = at + 1;  // one past the entry's last row
-    for (std::size_t i = at + 1; i < lines.size() && lines[i].rfind("@entry ", 0) != 0; ++i) {
+    for (std::size_t i = at + 1; i < lines.size() && !content_compiler::is_entry_line(lines[i]); ++i) {
         if (is_row(lines[i])) end = i + 1;
     }
     return joined(lines, 0, at + 1) + "# " + comment + "\n" + rows + joined(lines, end, lines.size());
