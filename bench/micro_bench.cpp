@@ -16,10 +16,10 @@
 #include "console/console.hpp"
 #include "base/real.hpp"
 #include "base/real_format.hpp"
-#include "console/terminal/frame_encoder.hpp"
+#include "hosts/terminal/frame_encoder.hpp"
 #include "content/content.hpp"
 #include "shell/shell.hpp"
-#include "console/scripted/scripted_host.hpp"
+#include "hosts/scripted/scripted_host.hpp"
 #include "tools/scratch/scratch.hpp"
 
 namespace {

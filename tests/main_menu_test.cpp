@@ -8,7 +8,7 @@
 #include "menus/label_slides.hpp"
 #include "menus/menus.hpp"
 #include "shell/shell.hpp"
-#include "console/scripted/scripted_host.hpp"
+#include "hosts/scripted/scripted_host.hpp"
 #include "tests/support/runtime_error.hpp"
 #include "tests/support/screen_text.hpp"
 #include "run_end/run_end.hpp"

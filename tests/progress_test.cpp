@@ -6,7 +6,7 @@
 #include "console/console.hpp"
 #include "console/progress.hpp"
 #include "shell/shell.hpp"
-#include "console/scripted/scripted_host.hpp"
+#include "hosts/scripted/scripted_host.hpp"
 #include "tests/support/runtime_error.hpp"
 #include "tests/support/screen_text.hpp"
 

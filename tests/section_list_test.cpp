@@ -10,7 +10,7 @@
 #include "menus/menus.hpp"
 #include "menus/section_list_rows.hpp"
 #include "shell/shell.hpp"
-#include "console/scripted/scripted_host.hpp"
+#include "hosts/scripted/scripted_host.hpp"
 #include "tests/support/screen_text.hpp"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "content/content.hpp"
 #include "content/positions.hpp"
 #include "shell/shell.hpp"
-#include "console/scripted/scripted_host.hpp"
+#include "hosts/scripted/scripted_host.hpp"
 #include "tests/support/screen_text.hpp"
 #include "viewer/viewer.hpp"
 #include "viewer/viewer_parts.hpp"

@@ -1,6 +1,6 @@
 #include "tools/scripted_run/scripted_run.hpp"
 
-#include "console/scripted/scripted_host.hpp"
+#include "hosts/scripted/scripted_host.hpp"
 #include "shell/shell.hpp"
 
 namespace scripted_run {

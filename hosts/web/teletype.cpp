@@ -1,4 +1,4 @@
-#include "console/web/teletype.hpp"
+#include "hosts/web/teletype.hpp"
 
 #include <algorithm>
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "console/host.hpp"
-#include "console/web/teletype.hpp"
+#include "hosts/web/teletype.hpp"
 
 namespace {
 
