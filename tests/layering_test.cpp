@@ -30,7 +30,10 @@ struct Room {
 const std::vector<Room>& rooms() {
     static const std::vector<Room> table = {
         {"base", {"base/"}, {}},
-        {"seam", {"console/host.hpp", "console/screen.hpp", "console/key_codes.hpp", "console/key_ring.hpp"}, {"base"}},
+        {"seam",
+         {"console/host.hpp", "console/screen.hpp", "console/key_codes.hpp", "console/key_ring.hpp",
+          "console/teletype.hpp"},
+         {"base"}},
         {"run_end", {"run_end/"}, {"seam", "base"}},
         {"console", {"console/"}, {"run_end", "seam", "base"}},
         {"terminal_host", {"hosts/terminal/"}, {"seam", "base"}},

@@ -25,7 +25,7 @@ target_compile_options(zud_logic PUBLIC -Os)
 
 # The file layer's system calls are the host's own, which Emscripten serves from its in-memory
 # file system.
-add_executable(zud_web shell/main.cpp hosts/web/web_host.cpp hosts/web/teletype.cpp files/posix_calls.cpp)
+add_executable(zud_web shell/main.cpp hosts/web/web_host.cpp files/posix_calls.cpp)
 target_link_libraries(zud_web PRIVATE zud_logic)
 # Asyncify lets the program's waits hand the thread back to the browser; one instance per run,
 # started by the page with the WebAssembly it embeds.

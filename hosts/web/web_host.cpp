@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "console/host.hpp"
-#include "hosts/web/teletype.hpp"
+#include "console/teletype.hpp"
 
 namespace {
 
@@ -96,7 +96,7 @@ void bell() { page_bell(); }
 void write_stdout(std::string_view text) {
     screen::ScreenImage grid = shown_grid;
     screen::Cursor cursor = shown_cursor;
-    teletype::write(grid, cursor, text);
+    teletype::write(grid, cursor, text, teletype::Pen{teletype::Colours::cells_own, 0});
     show(grid, cursor);
     page_write_stdout(text.data(), static_cast<int>(text.size()));
 }
