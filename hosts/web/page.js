@@ -144,7 +144,6 @@
     }, next - now + 0.5);
   }
 
-  // Cells first..last hold every change since the last present (the program's side finds them).
   // A fresh run starts on a blank screen, as the program's own copy of what is shown does.
   function clearScreen() {
     screen.grid.fill(0);
@@ -154,21 +153,22 @@
     flush();
   }
 
-  function present(grid, first, last, column, row, shape) {
+  // `changed` names every cell that differs from what is shown (the program's side finds them,
+  // web_host.cpp): they are taken over and drawn, no other.
+  function present(grid, changed, column, row, shape) {
     screen.changedAt = performance.now();
     updatePhases(screen.changedAt);
     const oldCursorCell = cursorCell();
     screen.cursor = { column, row, shape };
     const newCursorCell = cursorCell();
     const shown = screen.grid;
-    for (let cell = first; cell <= last; cell++) {
+    for (let i = 0; i < changed.length; i++) {
+      const cell = changed[i];
       const at = cell * 2;
-      if (shown[at] !== grid[at] || shown[at + 1] !== grid[at + 1]) {
-        screen.blinkingCells += ((grid[at + 1] & 0x80) !== 0) - ((shown[at + 1] & 0x80) !== 0);
-        shown[at] = grid[at];
-        shown[at + 1] = grid[at + 1];
-        drawCell(cell);
-      }
+      screen.blinkingCells += ((grid[at + 1] & 0x80) !== 0) - ((shown[at + 1] & 0x80) !== 0);
+      shown[at] = grid[at];
+      shown[at + 1] = grid[at + 1];
+      drawCell(cell);
     }
     if (oldCursorCell !== newCursorCell) {
       if (oldCursorCell >= 0) drawCell(oldCursorCell);
@@ -418,13 +418,13 @@
       });
     }
 
-    present(grid, first, last, column, row, shape) {
+    present(grid, changed, column, row, shape) {
       if (this.retired) return;
       if (firstPictureAt === null) {
         firstPictureAt = performance.now();
         document.getElementById('loading').classList.add('done');
       }
-      present(grid, first, last, column, row, shape);
+      present(grid, changed, column, row, shape);
       lastPresentAt = performance.now();
       if (this.trace !== null) this.trace.push(['present', performance.now()]);
     }
