@@ -16,9 +16,10 @@
 #include "catalog/catalog.hpp"
 #include "catalog_tail.hpp"
 #include "console/console.hpp"
-#include "console/scripted/scripted_host.hpp"
-#include "console/terminal/frame_encoder.hpp"
+#include "hosts/scripted/scripted_host.hpp"
+#include "hosts/terminal/frame_encoder.hpp"
 #include "content/content.hpp"
+#include "shell/shell.hpp"
 #include "tools/scratch/scratch.hpp"
 #include "tools/scripted_run/scripted_run.hpp"
 

@@ -9,6 +9,7 @@
 #include "console/host.hpp"
 #include "console/key_ring.hpp"
 #include "console/pause_deadlines.hpp"
+#include "console/teletype.hpp"
 #include "base/real_format.hpp"
 #include "run_end/run_end.hpp"
 
@@ -49,55 +50,11 @@ void take_host_input() {
     }
 }
 
-void scroll_up() {
-    std::memmove(state.grid.data(), state.grid.data() + screen::columns * 2,
-                 screen::image_bytes - screen::columns * 2);
-    for (int column = 1; column <= screen::columns; ++column) {
-        const std::size_t at = screen::cell_offset(column, screen::rows);
-        state.grid[at] = ' ';
-        state.grid[at + 1] = state.text_attribute;
-    }
-}
-
-void line_feed() {
-    if (state.cursor.row == screen::rows) {
-        scroll_up();
-    } else {
-        ++state.cursor.row;
-    }
-}
-
 // One byte of console output by the output rules; no break test, no silence test.
 void store_console_byte(std::uint8_t c) {
-    switch (c) {
-        case 7:
-            host::bell();
-            return;
-        case 8:
-            if (state.cursor.column > 1) --state.cursor.column;
-            return;
-        case 10:
-            line_feed();
-            return;
-        case 13:
-            state.cursor.column = 1;
-            return;
-        default:
-            break;
-    }
-    if (state.cursor.row <= screen::rows) {
-        const std::size_t at = screen::cell_offset(state.cursor.column, state.cursor.row);
-        state.grid[at] = c;
-        state.grid[at + 1] = state.text_attribute;
-    }
-    if (state.cursor.column < screen::columns) {
-        ++state.cursor.column;
-    } else {
-        state.cursor.column = 1;
-        line_feed();
-    }
+    const teletype::Pen pen{teletype::Colours::pen, state.text_attribute};
+    if (teletype::put(state.grid, state.cursor, c, pen) == teletype::Effect::bell) host::bell();
 }
-
 
 [[noreturn]] void end_with_break() {
     run_end::clear_break();

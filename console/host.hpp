@@ -1,7 +1,7 @@
 #pragma once
 // The one door between the system and the world outside it (files apart). Three implementations
-// exist, chosen at link time: the terminal host in console/terminal/ for Zud-04.Exe, the web host
-// in console/web/ for the browser page, and the scripted host in console/scripted/ for the tests,
+// exist, chosen at link time: the terminal host in hosts/terminal/ for Zud-04.Exe, the web host
+// in hosts/web/ for the browser page, and the scripted host in hosts/scripted/ for the tests,
 // the tools, the benches and the fuzzers (virtual clock, scripted keys, recorded frames).
 #include <cstdint>
 #include <string_view>

@@ -16,7 +16,7 @@
 #include "catalog/catalog.hpp"
 #include "catalog_tail.hpp"
 #include "console/console.hpp"
-#include "console/scripted/scripted_host.hpp"
+#include "hosts/scripted/scripted_host.hpp"
 #include "content/sections.hpp"
 #include "files/files.hpp"
 #include "run_end/run_end.hpp"

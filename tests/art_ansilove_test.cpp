@@ -28,7 +28,7 @@
 #include "tools/art/ansi_format.hpp"
 #include "tools/art/art_file.hpp"
 #include "tools/art/magazine.hpp"
-#include "tools/pictures/cp437_font.hpp"
+#include "tools/vga/font.hpp"
 #include "tools/pictures/grid_picture.hpp"
 #include "tools/scratch/scratch.hpp"
 
@@ -54,8 +54,8 @@ struct Png {
 class AnsiloveRender : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        font = std::make_unique<pictures::Font>();
-        problem = pictures::load_cp437_font(ZUD_PICTURE_FONT, *font);
+        font = std::make_unique<vga::Font>();
+        problem = vga::load_cp437_font(ZUD_PICTURE_FONT, *font);
     }
     void SetUp() override {
         ASSERT_EQ(problem, "");
@@ -92,14 +92,14 @@ protected:
     }
 
     // ansilove's own font, read off a sheet of every glyph that it drew white on black.
-    pictures::Font their_font() {
+    vga::Font their_font() {
         Bytes cells;
         for (int i = 0; i < 4 * 80; ++i) {
             cells.push_back(static_cast<std::uint8_t>(i % 256));
             cells.push_back(0x0F);
         }
         const Png png = render("glyphs", cells);
-        pictures::Font glyphs{};
+        vga::Font glyphs{};
         if (png.width != 640 || png.height != 64) {
             ADD_FAILURE() << "the glyph sheet is " << png.width << "x" << png.height;
             return glyphs;
@@ -123,17 +123,17 @@ protected:
         return art::magazine_pieces(tail);
     }
 
-    static std::unique_ptr<pictures::Font> font;
+    static std::unique_ptr<vga::Font> font;
     static std::string problem;
     std::optional<::scratch::Directory> scratch_directory;
     fs::path scratch;
 };
 
-std::unique_ptr<pictures::Font> AnsiloveRender::font;
+std::unique_ptr<vga::Font> AnsiloveRender::font;
 std::string AnsiloveRender::problem;
 
 TEST_F(AnsiloveRender, TheFontsDifferInExactlyTheNamedGlyphs) {
-    const pictures::Font theirs = their_font();
+    const vga::Font theirs = their_font();
     std::set<int> differing;
     for (int glyph = 0; glyph < 256; ++glyph) {
         if (theirs[static_cast<std::size_t>(glyph)] != (*font)[static_cast<std::size_t>(glyph)]) differing.insert(glyph);
@@ -144,7 +144,7 @@ TEST_F(AnsiloveRender, TheFontsDifferInExactlyTheNamedGlyphs) {
 TEST_F(AnsiloveRender, EveryExportedPieceLooksAsOurRendererDrawsIt) {
     const std::vector<art::Piece> pieces = magazine();
     ASSERT_EQ(pieces.size(), 41U);
-    const pictures::Font theirs = their_font();
+    const vga::Font theirs = their_font();
     auto ours = std::make_unique<pictures::Picture>();
     for (const art::Piece& piece : pieces) {
         const art::Exported exported = art::export_canvas(piece.canvas, art::Format::bin, piece.credits, piece.frame.blank_glyph);
@@ -164,7 +164,7 @@ TEST_F(AnsiloveRender, EveryExportedPieceLooksAsOurRendererDrawsIt) {
                 for (int column = 0; column < 80; ++column) {
                     const std::size_t cell = static_cast<std::size_t>((row * 80 + column) * 2);
                     const bool font_differs = differing_glyphs.count(grid[cell]) != 0;
-                    const pictures::Glyph& their_glyph = theirs[grid[cell]];
+                    const vga::Glyph& their_glyph = theirs[grid[cell]];
                     const pictures::Rgb& foreground = pictures::palette[grid[cell + 1] & 0x0F];
                     const pictures::Rgb& background = pictures::palette[grid[cell + 1] >> 4 & 0x07];
                     for (int y = 0; y < 16; ++y) {

@@ -11,7 +11,7 @@
 #include "console/console.hpp"
 #include "tests/support/catalog_fixture.hpp"
 #include "tests/support/child_process.hpp"
-#include "console/scripted/scripted_host.hpp"
+#include "hosts/scripted/scripted_host.hpp"
 #include "tests/support/screen_text.hpp"
 #include "run_end/run_end.hpp"
 

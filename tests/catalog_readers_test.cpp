@@ -10,7 +10,7 @@
 #include "run_end/run_end.hpp"
 #include "tests/support/catalog_fixture.hpp"
 #include "tests/support/runtime_error.hpp"
-#include "console/scripted/scripted_host.hpp"
+#include "hosts/scripted/scripted_host.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "console/console.hpp"
-#include "console/scripted/scripted_host.hpp"
+#include "hosts/scripted/scripted_host.hpp"
 #include "tests/support/runtime_error.hpp"
 #include "tests/support/screen_text.hpp"
 #include "run_end/run_end.hpp"

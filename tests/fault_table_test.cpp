@@ -20,7 +20,7 @@
 #include "tests/support/child_process.hpp"
 #include "tests/support/runtime_error.hpp"
 #include "tests/support/screen_text.hpp"
-#include "console/scripted/scripted_host.hpp"
+#include "hosts/scripted/scripted_host.hpp"
 #include "tools/scripted_run/scripted_run.hpp"
 
 namespace {

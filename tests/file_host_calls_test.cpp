@@ -12,7 +12,7 @@
 #include <string>
 
 #include "console/console.hpp"
-#include "console/scripted/scripted_host.hpp"
+#include "hosts/scripted/scripted_host.hpp"
 #include "files/fault_injection.hpp"
 #include "files/files.hpp"
 #include "tests/support/fault_injection_fixture.hpp"

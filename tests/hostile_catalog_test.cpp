@@ -12,7 +12,7 @@
 #include <string>
 
 #include "catalog_tail.hpp"
-#include "console/scripted/scripted_host.hpp"
+#include "hosts/scripted/scripted_host.hpp"
 #include "content/content.hpp"
 #include "files/fault_injection.hpp"
 #include "tests/support/fault_injection_fixture.hpp"

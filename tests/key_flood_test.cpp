@@ -9,7 +9,7 @@
 #include "console/console.hpp"
 #include "content/content.hpp"
 #include "tests/support/program_fixture.hpp"
-#include "console/scripted/scripted_host.hpp"
+#include "hosts/scripted/scripted_host.hpp"
 #include "tools/scripted_run/scripted_run.hpp"
 
 namespace {

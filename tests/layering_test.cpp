@@ -30,12 +30,15 @@ struct Room {
 const std::vector<Room>& rooms() {
     static const std::vector<Room> table = {
         {"base", {"base/"}, {}},
-        {"seam", {"console/host.hpp", "console/screen.hpp", "console/key_codes.hpp", "console/key_ring.hpp"}, {"base"}},
+        {"seam",
+         {"console/host.hpp", "console/screen.hpp", "console/key_codes.hpp", "console/key_ring.hpp",
+          "console/teletype.hpp"},
+         {"base"}},
         {"run_end", {"run_end/"}, {"seam", "base"}},
         {"console", {"console/"}, {"run_end", "seam", "base"}},
-        {"terminal_host", {"console/terminal/"}, {"seam", "base"}},
-        {"web_host", {"console/web/"}, {"seam", "base"}},
-        {"scripted_host", {"console/scripted/"}, {"seam", "base"}},
+        {"terminal_host", {"hosts/terminal/"}, {"seam", "base"}},
+        {"web_host", {"hosts/web/"}, {"seam", "base"}},
+        {"scripted_host", {"hosts/scripted/"}, {"seam", "base"}},
         {"files", {"files/"}, {"console", "run_end", "seam", "base"}},
         // The content compiler's output (build/generated) counts as the content it compiles.
         {"content", {"content/", "catalog_tail.hpp"}, {"seam", "base"}},
@@ -135,8 +138,8 @@ TEST(Layering, TheTableRefusesWhatPointsUpOrSideways) {
         {"base/real.cpp", "console/console.hpp", false},        // the ground reaching up
         {"files/text_file.cpp", "catalog/catalog.hpp", false},  // a layer reaching up
         {"console/console.cpp", "shell/shell.hpp", false},
-        {"console/terminal/terminal_host.cpp", "console/console.hpp", false},  // a host into the logic
-        {"console/scripted/scripted_host.cpp", "shell/shell.hpp", false},
+        {"hosts/terminal/terminal_host.cpp", "console/console.hpp", false},  // a host into the logic
+        {"hosts/scripted/scripted_host.cpp", "shell/shell.hpp", false},
         {"shell/shell.cpp", "tools/scripted_run/scripted_run.hpp", false},  // the system into its tools
         {"tools/content_compiler/contentc.cpp", "tests/support/catalog_fixture.hpp", false},
         {"run_end/run_end.cpp", "console/host.hpp", true},  // the seam lies below the run's end

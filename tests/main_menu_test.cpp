@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "console/console.hpp"
-#include "console/scripted/scripted_host.hpp"
+#include "hosts/scripted/scripted_host.hpp"
 #include "content/content.hpp"
 #include "content/positions.hpp"
 #include "menus/label_slides.hpp"
 #include "menus/menus.hpp"
 #include "run_end/run_end.hpp"
+#include "shell/shell.hpp"
 #include "tests/support/runtime_error.hpp"
 #include "tests/support/screen_text.hpp"
 #include "tools/scripted_run/scripted_run.hpp"

@@ -7,9 +7,9 @@
 #include <memory>
 #include <new>
 
-#include "console/terminal/frame_encoder.hpp"
+#include "hosts/terminal/frame_encoder.hpp"
 #include "tests/support/program_fixture.hpp"
-#include "console/scripted/scripted_host.hpp"
+#include "hosts/scripted/scripted_host.hpp"
 #include "tools/scripted_run/scripted_run.hpp"
 
 namespace {

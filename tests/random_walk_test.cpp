@@ -24,7 +24,7 @@
 #include "shell/shell.hpp"
 #include "tests/support/program_fixture.hpp"
 #include "tests/support/screen_text.hpp"
-#include "console/scripted/scripted_host.hpp"
+#include "hosts/scripted/scripted_host.hpp"
 #include "viewer/viewer_parts.hpp"
 #include "tools/scripted_run/scripted_run.hpp"
 

@@ -5,11 +5,12 @@
 #include <string>
 
 #include "console/console.hpp"
-#include "console/scripted/scripted_host.hpp"
+#include "hosts/scripted/scripted_host.hpp"
 #include "content/content.hpp"
 #include "content/positions.hpp"
 #include "menus/menus.hpp"
 #include "menus/section_list_rows.hpp"
+#include "shell/shell.hpp"
 #include "tests/support/screen_text.hpp"
 #include "tools/scripted_run/scripted_run.hpp"
 

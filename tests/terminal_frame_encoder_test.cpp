@@ -12,7 +12,7 @@
 #include <string>
 
 #include "base/cp437.hpp"
-#include "console/terminal/frame_encoder.hpp"
+#include "hosts/terminal/frame_encoder.hpp"
 #include "tests/vterm/emulator.hpp"
 
 namespace {

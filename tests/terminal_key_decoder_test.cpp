@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/terminal/key_decoder.hpp"
+#include "hosts/terminal/key_decoder.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // within bounds, and unmoved by a wake-up that other work held up.
 #include <gtest/gtest.h>
 
-#include "console/terminal/pause_pacing.hpp"
+#include "hosts/terminal/pause_pacing.hpp"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "console/terminal/frame_encoder.hpp"
+#include "hosts/terminal/frame_encoder.hpp"
 #include "tests/support/program_fixture.hpp"
-#include "console/scripted/scripted_host.hpp"
+#include "hosts/scripted/scripted_host.hpp"
 #include "tests/vterm/emulator.hpp"
 #include "tools/scripted_run/scripted_run.hpp"
 

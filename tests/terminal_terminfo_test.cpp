@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "console/terminal/key_decoder.hpp"
-#include "console/terminal/terminfo_caps.hpp"
+#include "hosts/terminal/key_decoder.hpp"
+#include "hosts/terminal/terminfo_caps.hpp"
 #include "tests/vterm/emulator.hpp"
 #include "tools/scratch/scratch.hpp"
 

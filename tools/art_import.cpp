@@ -23,8 +23,8 @@
 #include "content/article_table.hpp"
 #include "tools/art/art_file.hpp"
 #include "tools/art/source_edit.hpp"
-#include "tools/pictures/cp437_font.hpp"
 #include "tools/content_compiler/content_compiler.hpp"
+#include "tools/vga/font.hpp"
 #include "tools/whole_file/whole_file.hpp"
 
 namespace {
@@ -79,10 +79,10 @@ std::string credit_line(const fs::path& file, const art::Imported& imported) {
 }
 
 std::vector<std::uint8_t> standard_font() {
-    pictures::Font font;
-    if (!pictures::load_cp437_font(ZUD_PICTURE_FONT, font).empty()) return {};
+    vga::Font font;
+    if (!vga::load_cp437_font(ZUD_PICTURE_FONT, font).empty()) return {};
     std::vector<std::uint8_t> bytes;
-    for (const pictures::Glyph& glyph : font) bytes.insert(bytes.end(), glyph.begin(), glyph.end());
+    for (const vga::Glyph& glyph : font) bytes.insert(bytes.end(), glyph.begin(), glyph.end());
     return bytes;
 }
 

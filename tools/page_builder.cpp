@@ -2,11 +2,13 @@
 // screen readers, and the page around the program), the compiled program
 // (its JavaScript loader and its WebAssembly, embedded), the catalog tail, and the data the page
 // draws with: the 8x16 font rasterised here from the same outline font and by the same code as the
-// pictures, the VGA palette and the code page 437 glyphs of every byte (for typed characters).
+// pictures, the VGA palette, the code page 437 glyphs of every byte (for typed characters), and
+// the console's key codes, the size of its key ring and its cursor shapes, from their C++ owners.
 // A native build-time tool: it runs in the host build, never in the page.
 //
 //   web_page TEMPLATE WORDS_JS PAGE_JS PROGRAM_JS PROGRAM_WASM TAIL_BIN FONT_FILE OUTPUT_HTML
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -16,6 +18,9 @@
 
 #include "base/cp437.hpp"
 #include "catalog/catalog.hpp"
+#include "console/key_codes.hpp"
+#include "console/key_ring.hpp"
+#include "console/screen.hpp"
 #include "tools/vga/font.hpp"
 #include "tools/vga/palette.hpp"
 
@@ -70,6 +75,30 @@ std::string palette_data() {
     return out;
 }
 
+// The keys the page turns events into, by their names in key_codes.hpp.
+std::string key_code_data() {
+    struct Named {
+        std::string_view name;
+        std::uint8_t code;
+    };
+    constexpr std::array<Named, 14> keys = {{
+        {"enter", key_codes::enter}, {"esc", key_codes::esc}, {"backspace", key_codes::backspace},
+        {"f1", key_codes::f1}, {"home", key_codes::home}, {"up", key_codes::up}, {"page_up", key_codes::page_up},
+        {"left", key_codes::left}, {"right", key_codes::right}, {"end", key_codes::end}, {"down", key_codes::down},
+        {"page_down", key_codes::page_down}, {"insert", key_codes::insert}, {"del", key_codes::del},
+    }};
+    std::string out = "{";
+    for (const Named& key : keys) out += std::string(key.name) + ":" + std::to_string(key.code) + ",";
+    out.back() = '}';
+    return out;
+}
+
+std::string cursor_shape_data() {
+    const auto code = [](screen::CursorShape shape) { return std::to_string(static_cast<int>(shape)); };
+    return "{startup:" + code(screen::CursorShape::startup) + ",hidden:" + code(screen::CursorShape::hidden) +
+           ",underline:" + code(screen::CursorShape::underline) + "}";
+}
+
 std::string glyph_code_points() {
     std::string out = "[";
     for (const char32_t code_point : cp437::unicode) out += std::to_string(static_cast<std::uint32_t>(code_point)) + ",";
@@ -93,6 +122,9 @@ int main(int argc, char** argv) {
     const std::string data = "const ZUD_FONT = \"" + font_data(argv[7]) + "\";\n" +
                              "const ZUD_PALETTE = " + palette_data() + ";\n" +
                              "const ZUD_CP437 = " + glyph_code_points() + ";\n" +
+                             "const ZUD_KEYS = " + key_code_data() + ";\n" +
+                             "const ZUD_KEY_RING = " + std::to_string(key_ring::capacity) + ";\n" +
+                             "const ZUD_CURSOR_SHAPES = " + cursor_shape_data() + ";\n" +
                              "const ZUD_EXECUTABLE_NAME = \"" + std::string(catalog::executable_name) + "\";\n" +
                              "const ZUD_TAIL = \"" + base64(file_bytes(argv[6])) + "\";\n" +
                              "const ZUD_WASM = \"" + base64(file_bytes(argv[5])) + "\";\n";

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/scripted/scripted_host.hpp"
+#include "hosts/scripted/scripted_host.hpp"
 
 namespace e2e {
 

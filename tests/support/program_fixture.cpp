@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "console/scripted/scripted_host.hpp"
+#include "hosts/scripted/scripted_host.hpp"
 
 std::string generated_tail() {
     std::ifstream in(std::string(ZUD_GENERATED_DIR) + "/tail.bin", std::ios::binary);

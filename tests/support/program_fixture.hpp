@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "console/scripted/scripted_host.hpp"
+#include "hosts/scripted/scripted_host.hpp"
 #include "tools/scratch/scratch.hpp"
 
 // When a whole run's main menu first waits for a key: the intro's seven-second pause, then the

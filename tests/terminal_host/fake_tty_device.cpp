@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "console/terminal/tty_device.hpp"
+#include "hosts/terminal/tty_device.hpp"
 
 namespace fake_tty {
 namespace {

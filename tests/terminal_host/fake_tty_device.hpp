@@ -1,5 +1,5 @@
 #pragma once
-// console/terminal/tty_device.hpp for the terminal host's in-process tests: the keyboard is a
+// hosts/terminal/tty_device.hpp for the terminal host's in-process tests: the keyboard is a
 // pipe the test writes into, the screen a string of every byte sent, the size whatever the test
 // sets. Reads are counted; the way out throws instead of ending the process.
 #include <cstddef>

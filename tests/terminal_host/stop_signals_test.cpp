@@ -13,7 +13,7 @@
 #include <fstream>
 #include <string>
 
-#include "console/terminal/signals.hpp"
+#include "hosts/terminal/signals.hpp"
 
 namespace {
 

@@ -335,7 +335,7 @@ export function expectedRun(steps) {
   const output = execFileSync(join(BUILD, 'tests/web/web_expected'), steps, { maxBuffer: 64 << 20 });
   const run = JSON.parse(output);
   const frame = (f) => ({ grid: Uint8Array.from(Buffer.from(f.grid, 'hex')), column: f.column, row: f.row, shape: f.shape });
-  return { ...run, intro: frame(run.intro), waiting: run.waiting.map(frame), last: frame(run.last) };
+  return { ...run, intro: frame(run.intro), waiting: run.waiting.map(frame), last: frame(run.last), ended: frame(run.ended) };
 }
 
 // The first cell where two grids differ, as text for a failure message; empty when none does.

@@ -1,6 +1,7 @@
 // Prints, as JSON, what the scripted host shows for a key script: the intro's picture, the grid
 // and cursor the program waits on before each step, the last picture, its standard output and
-// exit code. The browser tests drive the page with the same keys and compare cell for cell.
+// exit code, and the screen at the end (the last picture with the standard output written over it
+// at the cursor, as the web host writes the runtime error message). The browser tests drive the page with the same keys and compare cell for cell.
 //
 //   web_expected STEP...   each STEP one of: up down pgup pgdn home end f1 enter esc break,
 //                          a single printable character, or either prefixed with "ahead:" (typed
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "console/key_codes.hpp"
+#include "console/teletype.hpp"
 #include "tests/e2e/expected_run.hpp"
 
 namespace {
@@ -92,6 +94,10 @@ int main(int argc, char** argv) {
         }
         std::cout << "],\"last\":";
         print_frame(expected.last);
+        scripted::Frame ended = expected.last;
+        teletype::write(ended.grid, ended.cursor, expected.standard_output, teletype::Pen{teletype::Colours::cells_own, 0});
+        std::cout << ",\"ended\":";
+        print_frame(ended);
         std::cout << ",\"stdout\":" << json_text(expected.standard_output) << ",\"exit_code\":" << expected.exit_code
                   << "}\n";
     } catch (const std::exception& error) {

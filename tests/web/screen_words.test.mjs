@@ -1,4 +1,4 @@
-// The screen's words as a screen reader gets them (console/web/screen_words.js), on small grids:
+// The screen's words as a screen reader gets them (hosts/web/screen_words.js), on small grids:
 // which rows are read, how, and what is said when the screen changes.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -6,7 +6,7 @@ import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { PAGE } from './browser.mjs';
 
-const screenWords = createRequire(import.meta.url)('../../console/web/screen_words.js');
+const screenWords = createRequire(import.meta.url)('../../hosts/web/screen_words.js');
 // The page's own code page 437 table.
 const cp437 = JSON.parse(/const ZUD_CP437 = (\[[^\]]*\]);/.exec(readFileSync(PAGE, 'latin1'))[1]);
 

@@ -133,10 +133,8 @@ test('the catalog gone before a list opens: the runtime error at the cursor, its
   const message = expected.stdout.replace(/\r\n$/, '');
   assert.match(message, /^Runtime error \d{3} at [0-9A-F]{4}:[0-9A-F]{4}\.$/);
   // The message stands over the last picture from the cursor on, in the cells' own colours.
-  const grid = Uint8Array.from(expected.last.grid);
-  const start = ((expected.last.row - 1) * 80 + expected.last.column - 1) * 2;
-  [...message].forEach((c, i) => { grid[start + i * 2] = c.charCodeAt(0); });
-  assert.equal(firstMismatch(grid, await page.grid()), '');
+  assert.notEqual(firstMismatch(expected.ended.grid, expected.last.grid), '', 'the message is on the screen');
+  assert.equal(firstMismatch(expected.ended.grid, await page.grid()), '');
   assert.equal(await page.evaluate(`document.getElementById('ending-text').textContent`),
     `The magazine ended with ${message}`);
   // And a screen reader hears it.

@@ -1,7 +1,7 @@
 #pragma once
 // Runs the whole program against the scripted host through one shot's key script, in the current
 // directory (which must hold a Zud-04.Exe whose tail is the catalog).
-#include "console/scripted/scripted_host.hpp"
+#include "hosts/scripted/scripted_host.hpp"
 #include "tools/pictures/shots.hpp"
 
 namespace pictures {

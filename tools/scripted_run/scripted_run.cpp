@@ -2,7 +2,7 @@
 
 #include "catalog/catalog.hpp"
 #include "console/console.hpp"
-#include "console/scripted/scripted_host.hpp"
+#include "hosts/scripted/scripted_host.hpp"
 #include "menus/menus.hpp"
 #include "run_end/run_end.hpp"
 #include "shell/shell.hpp"

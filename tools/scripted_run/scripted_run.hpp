@@ -1,5 +1,5 @@
 #pragma once
-// The whole program run under the scripted host (console/scripted/scripted_host.hpp), as the
+// The whole program run under the scripted host (hosts/scripted/scripted_host.hpp), as the
 // tests, the picture renderer and the web edition's expected screens run it.
 namespace scripted_run {
 

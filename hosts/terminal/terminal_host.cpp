@@ -15,13 +15,13 @@
 #include <ctime>
 
 #include "console/key_ring.hpp"
-#include "console/terminal/frame_encoder.hpp"
-#include "console/terminal/key_decoder.hpp"
-#include "console/terminal/pause_pacing.hpp"
-#include "console/terminal/signals.hpp"
-#include "console/terminal/terminfo_caps.hpp"
-#include "console/terminal/tty_device.hpp"
-#include "console/terminal/window_size.hpp"
+#include "hosts/terminal/frame_encoder.hpp"
+#include "hosts/terminal/key_decoder.hpp"
+#include "hosts/terminal/pause_pacing.hpp"
+#include "hosts/terminal/signals.hpp"
+#include "hosts/terminal/terminfo_caps.hpp"
+#include "hosts/terminal/tty_device.hpp"
+#include "hosts/terminal/window_size.hpp"
 
 namespace host {
 namespace {

@@ -12,8 +12,8 @@
   const WIDTH = COLUMNS * GLYPH_WIDTH;   // 640
   const HEIGHT = ROWS * GLYPH_HEIGHT;    // 400
   const CELLS = COLUMNS * ROWS;
-  // The PC's keyboard buffer holds 15 keystrokes; what does not fit is dropped.
-  const KEY_RING = 15;
+  // The PC's keyboard buffer holds 15 keystrokes (key_ring::capacity); what does not fit is dropped.
+  const KEY_RING = ZUD_KEY_RING;
   // The VGA's text mode shows 70.086 frames a second; blinking characters change phase every 16
   // frames, the cursor every 8.
   const FRAME_MS = 1000 / 70.086;
@@ -26,8 +26,8 @@
   const CURSOR_FIRST_LINE = 13;
   const CURSOR_LAST_LINE = 14;
   // The program's cursor shapes (screen::CursorShape): the PC starts with the underline.
-  const SHAPE_STARTUP = 0;
-  const SHAPE_UNDERLINE = 2;
+  const SHAPE_STARTUP = ZUD_CURSOR_SHAPES.startup;
+  const SHAPE_UNDERLINE = ZUD_CURSOR_SHAPES.underline;
 
   // A plain loop: several times quicker than Uint8Array.from with a function, on the page's
   // critical path to its first picture.
@@ -144,7 +144,6 @@
     }, next - now + 0.5);
   }
 
-  // Cells first..last hold every change since the last present (the program's side finds them).
   // A fresh run starts on a blank screen, as the program's own copy of what is shown does.
   function clearScreen() {
     screen.grid.fill(0);
@@ -154,21 +153,22 @@
     flush();
   }
 
-  function present(grid, first, last, column, row, shape) {
+  // `changed` names every cell that differs from what is shown (the program's side finds them,
+  // web_host.cpp): they are taken over and drawn, no other.
+  function present(grid, changed, column, row, shape) {
     screen.changedAt = performance.now();
     updatePhases(screen.changedAt);
     const oldCursorCell = cursorCell();
     screen.cursor = { column, row, shape };
     const newCursorCell = cursorCell();
     const shown = screen.grid;
-    for (let cell = first; cell <= last; cell++) {
+    for (let i = 0; i < changed.length; i++) {
+      const cell = changed[i];
       const at = cell * 2;
-      if (shown[at] !== grid[at] || shown[at + 1] !== grid[at + 1]) {
-        screen.blinkingCells += ((grid[at + 1] & 0x80) !== 0) - ((shown[at + 1] & 0x80) !== 0);
-        shown[at] = grid[at];
-        shown[at + 1] = grid[at + 1];
-        drawCell(cell);
-      }
+      screen.blinkingCells += ((grid[at + 1] & 0x80) !== 0) - ((shown[at + 1] & 0x80) !== 0);
+      shown[at] = grid[at];
+      shown[at + 1] = grid[at + 1];
+      drawCell(cell);
     }
     if (oldCursorCell !== newCursorCell) {
       if (oldCursorCell >= 0) drawCell(oldCursorCell);
@@ -245,18 +245,19 @@
   document.addEventListener('webkitfullscreenchange', fullScreenChanged);
 
   // ---- keys: the PC's codes --------------------------------------------------------------
-  // Keys without a character: 0, then their second code. F2 to F12 stay with the browser (reload,
-  // full screen, its tools): the magazine has no use for them.
+  // The PC's codes (key_codes.hpp). Keys without a character: 0, then their second code. F2 to
+  // F12 stay with the browser (reload, full screen, its tools): the magazine has no use for them.
+  const K = ZUD_KEYS;
   const EXTENDED = {
-    F1: 59, Home: 71, ArrowUp: 72, PageUp: 73, ArrowLeft: 75, ArrowRight: 77, End: 79, ArrowDown: 80,
-    PageDown: 81, Insert: 82, Delete: 83,
+    F1: K.f1, Home: K.home, ArrowUp: K.up, PageUp: K.page_up, ArrowLeft: K.left, ArrowRight: K.right, End: K.end,
+    ArrowDown: K.down, PageDown: K.page_down, Insert: K.insert, Delete: K.del,
   };
-  // Keys with a control character, with the scan code the PC gives them. Tab stays with the
-  // browser: it moves the focus.
-  const CONTROL = { Enter: [13, 28], Escape: [27, 1], Backspace: [8, 14] };
+  // Keys with a control character, which comes with no second code, as from the other hosts. Tab
+  // stays with the browser: it moves the focus.
+  const CONTROL = { Enter: [K.enter, 0], Escape: [K.esc, 0], Backspace: [K.backspace, 0] };
   const TOUCH = {
-    Up: [0, 72], Down: [0, 80], PgUp: [0, 73], PgDn: [0, 81], Home: [0, 71], End: [0, 79],
-    Enter: [13, 28], Esc: [27, 1], F1: [0, 59],
+    Up: [0, K.up], Down: [0, K.down], PgUp: [0, K.page_up], PgDn: [0, K.page_down], Home: [0, K.home],
+    End: [0, K.end], Enter: [K.enter, 0], Esc: [K.esc, 0], F1: [0, K.f1],
   };
 
   // With Ctrl, Alt or Meta a key is the browser's (back, forward, the address bar, its tabs).
@@ -417,13 +418,13 @@
       });
     }
 
-    present(grid, first, last, column, row, shape) {
+    present(grid, changed, column, row, shape) {
       if (this.retired) return;
       if (firstPictureAt === null) {
         firstPictureAt = performance.now();
         document.getElementById('loading').classList.add('done');
       }
-      present(grid, first, last, column, row, shape);
+      present(grid, changed, column, row, shape);
       lastPresentAt = performance.now();
       if (this.trace !== null) this.trace.push(['present', performance.now()]);
     }

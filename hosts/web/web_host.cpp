@@ -4,18 +4,21 @@
 // the timers; this file only crosses over to it, through the run object it gives each instance.
 #include <emscripten.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <string_view>
 
 #include "console/host.hpp"
-#include "console/web/teletype.hpp"
+#include "console/teletype.hpp"
 
 namespace {
 
 // clang-format off
-// Cells first..last (0-based, inclusive) hold every change since the last present.
-EM_JS(void, page_present, (const std::uint8_t* grid, int first, int last, int column, int row, int shape), {
-    Module.zudRun.present(HEAPU8.subarray(grid, grid + 4000), first, last, column, row, shape);
+// The cells (0-based) that changed since the last present, `count` of them: the page draws those.
+EM_JS(void, page_present, (const std::uint8_t* grid, const std::uint16_t* changed, int count, int column, int row, int shape), {
+    Module.zudRun.present(HEAPU8.subarray(grid, grid + 4000), HEAPU16.subarray(changed >> 1, (changed >> 1) + count),
+                          column, row, shape);
 });
 EM_JS(int, page_take_key, (), { return Module.zudRun.takeKey(); });
 EM_JS(int, page_take_break, (), { return Module.zudRun.takeBreak() ? 1 : 0; });
@@ -37,25 +40,27 @@ EM_ASYNC_JS(void, page_end, (int code), {
 });
 // clang-format on
 
-// What the page shows, kept for the runtime error message, which is written over it.
+constexpr int cells = screen::columns * screen::rows;
+
+// What the page shows, kept for the runtime error message, which is written over it, and to find
+// what changed: the one comparison between a present and the pixels.
 screen::ScreenImage shown_grid{};
 screen::Cursor shown_cursor{};
+std::array<std::uint16_t, cells> changed_cells{};
 
-// The page draws only the span of cells that changed: found here, it costs the intro's two
-// thousand bar redraws next to nothing.
+// The page draws only the cells that changed: found here, they cost the intro's two thousand bar
+// redraws next to nothing.
 void show(const screen::ScreenImage& grid, const screen::Cursor& cursor) {
-    constexpr int cells = screen::columns * screen::rows;
-    int first = 0;
-    while (first < cells && grid[2 * first] == shown_grid[2 * first] && grid[2 * first + 1] == shown_grid[2 * first + 1]) {
-        ++first;
-    }
-    int last = cells - 1;
-    while (last >= first && grid[2 * last] == shown_grid[2 * last] && grid[2 * last + 1] == shown_grid[2 * last + 1]) {
-        --last;
+    int count = 0;
+    for (int cell = 0; cell < cells; ++cell) {
+        if (grid[2 * cell] != shown_grid[2 * cell] || grid[2 * cell + 1] != shown_grid[2 * cell + 1]) {
+            changed_cells[count++] = static_cast<std::uint16_t>(cell);
+        }
     }
     shown_grid = grid;
     shown_cursor = cursor;
-    page_present(shown_grid.data(), first, last, cursor.column, cursor.row, static_cast<int>(cursor.shape));
+    page_present(shown_grid.data(), changed_cells.data(), count, cursor.column, cursor.row,
+                 static_cast<int>(cursor.shape));
 }
 
 }  // namespace
@@ -96,7 +101,7 @@ void bell() { page_bell(); }
 void write_stdout(std::string_view text) {
     screen::ScreenImage grid = shown_grid;
     screen::Cursor cursor = shown_cursor;
-    teletype::write(grid, cursor, text);
+    teletype::write(grid, cursor, text, teletype::Pen{teletype::Colours::cells_own, 0});
     show(grid, cursor);
     page_write_stdout(text.data(), static_cast<int>(text.size()));
 }

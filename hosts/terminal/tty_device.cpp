@@ -1,4 +1,4 @@
-#include "console/terminal/tty_device.hpp"
+#include "hosts/terminal/tty_device.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "console/terminal/frame_encoder.hpp"
+#include "hosts/terminal/frame_encoder.hpp"
 
 namespace tty_device {
 namespace {

@@ -1,5 +1,5 @@
 // host.hpp for the tests: nothing here touches a terminal or the real clock.
-#include "console/scripted/scripted_host.hpp"
+#include "hosts/scripted/scripted_host.hpp"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "console/terminal/terminfo_lookup.hpp"
+#include "hosts/terminal/terminfo_lookup.hpp"
 
 #include <term.h>
 

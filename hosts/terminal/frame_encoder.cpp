@@ -1,4 +1,4 @@
-#include "console/terminal/frame_encoder.hpp"
+#include "hosts/terminal/frame_encoder.hpp"
 
 #include <algorithm>
 #include <array>

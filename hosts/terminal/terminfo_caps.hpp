@@ -6,8 +6,8 @@
 
 #include "console/screen.hpp"
 #include "base/short_string.hpp"
-#include "console/terminal/frame_encoder.hpp"
-#include "console/terminal/key_decoder.hpp"
+#include "hosts/terminal/frame_encoder.hpp"
+#include "hosts/terminal/key_decoder.hpp"
 
 namespace terminfo_caps {
 

@@ -1,8 +1,8 @@
-#include "console/terminal/terminfo_caps.hpp"
+#include "hosts/terminal/terminfo_caps.hpp"
 
 #include <string_view>
 
-#include "console/terminal/terminfo_lookup.hpp"
+#include "hosts/terminal/terminfo_lookup.hpp"
 
 namespace terminfo_caps {
 namespace {

@@ -19,7 +19,7 @@
 #include <string_view>
 
 #include "console/screen.hpp"
-#include "console/terminal/window_size.hpp"
+#include "hosts/terminal/window_size.hpp"
 #include "base/short_string.hpp"
 
 namespace frame_encoder {

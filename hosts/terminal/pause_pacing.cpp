@@ -1,4 +1,4 @@
-#include "console/terminal/pause_pacing.hpp"
+#include "hosts/terminal/pause_pacing.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "console/terminal/key_decoder.hpp"
+#include "hosts/terminal/key_decoder.hpp"
 
 #include "base/cp437.hpp"
 

@@ -1,4 +1,4 @@
-#include "console/terminal/signals.hpp"
+#include "hosts/terminal/signals.hpp"
 
 #include <unistd.h>
 
@@ -6,7 +6,7 @@
 #include <atomic>
 #include <ctime>
 
-#include "console/terminal/tty_device.hpp"
+#include "hosts/terminal/tty_device.hpp"
 
 namespace signals {
 namespace {
