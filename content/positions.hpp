@@ -73,9 +73,12 @@ inline constexpr int description_first_column = 4;  // the blanks that clear it:
 inline constexpr int description_blanks = 72;
 }  // namespace list
 
-// The intro picture leaves part of row 23 to the extraction: its caption from column 17, then the
-// bar and its percentage, which reach column 64 at "100%),.". The cover may use the rest.
+// The intro picture's title stands on rows 6-16; the rows above and below it are blank. Row 23
+// takes the extraction's caption from column 17, then the bar and its percentage, which reach
+// column 64 at "100%),.".
 namespace intro {
+inline constexpr int title_first_row = 6;
+inline constexpr int title_last_row = 16;
 inline constexpr int progress_row = 23;
 inline constexpr int progress_first_column = 17;
 inline constexpr int progress_last_column = 64;

@@ -39,9 +39,13 @@ void expect_text(Diagnostics& diagnostics, const Bytes& image, const std::string
 
 void check_marks(std::string_view name, const Bytes& image, const std::string& file, Diagnostics& diagnostics) {
     if (name == "intro") {
+        // The title stands on its own rows; the rest stays blank, so nothing shows through around
+        // the caption and the bar drawn on row 23, which blank nothing beyond their own text.
         namespace intro = positions::intro;
-        expect_blank(diagnostics, image, file, intro::progress_row, intro::progress_first_column,
-                     intro::progress_last_column);
+        for (int row = 1; row <= 25; ++row) {
+            if (row < intro::title_first_row || row > intro::title_last_row)
+                expect_blank(diagnostics, image, file, row, 1, 80);
+        }
     } else if (name == "menu") {
         namespace menu = positions::menu;
         expect_text(diagnostics, image, file, menu::track_row, menu::track_open, "[");
