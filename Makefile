@@ -15,7 +15,7 @@ JOBS       ?= $(shell nproc)
 E2E_JOBS   ?= 16
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps run test test-plain test-asan test-web web bench-web pictures art fuzz bench clean
+.PHONY: all deps run test test-plain test-asan test-web test-webkit web bench-web pictures art fuzz bench clean
 
 # Configured again each time, so that a build made for the reader alone (make run) gains its tests
 # and tools once their packages are there.
@@ -66,12 +66,19 @@ web: deps $(BUILD)/Makefile
 	    -DZUD_HOST_BUILD=$(abspath $(BUILD)) > /dev/null
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 
-# The page in Chromium, Firefox and WebKitGTK through WebDriver: pictures, a walk, type-ahead, an
-# error against the scripted host; its words for screen readers, the keyboard alone, phones.
+# The page through WebDriver: pictures, a walk, type-ahead, an error against the scripted host; its
+# words for screen readers, the keyboard alone, phones. make test runs Chromium and Firefox.
+# WebKitGTK 2.50's content process dies now and then on an assertion of its own (SIGILL inside
+# libwebkit2gtk), more often the busier the machine, so its run is a target of its own until that
+# is understood: make test-webkit, or WEB_ENGINES=chromium,firefox,webkit make test-web.
+WEB_ENGINES ?= chromium,firefox
 test-web: web
 	cmake --build $(BUILD) -j $(JOBS) --target render_pictures web_expected
 	cd tests/web && npm ci --no-audit --no-fund --loglevel=error && \
-	    ZUD_BUILD=$(abspath $(BUILD)) ZUD_PAGE=$(abspath $(WEB_BUILD))/index.html ./run-tests.sh
+	    ZUD_ENGINES=$(WEB_ENGINES) ZUD_BUILD=$(abspath $(BUILD)) ZUD_PAGE=$(abspath $(WEB_BUILD))/index.html node --test
+
+test-webkit:
+	$(MAKE) --no-print-directory test-web WEB_ENGINES=webkit
 
 bench-web: web
 	cd tests/web && npm ci --no-audit --no-fund --loglevel=error && \
