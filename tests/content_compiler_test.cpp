@@ -44,8 +44,7 @@ struct Outcome {
 
 Outcome compile(const fs::path& sources, const fs::path& out) {
     fs::create_directories(out);
-    const std::string command =
-        std::string(ZUD_CONTENTC) + " '" + sources.string() + "' '" + out.string() + "' 2>&1";
+    const std::string command = std::string(ZUD_CONTENTC) + " '" + sources.string() + "' '" + out.string() + "' 2>&1";
     Outcome run{0, {}};
     FILE* pipe = ::popen(command.c_str(), "r");
     char buffer[512];
@@ -73,8 +72,7 @@ TEST_F(ContentCompiler, TheShippedSourcesCompile) {
 }
 
 TEST_F(ContentCompiler, LetsArtAndPunctuationRunUnderTheViewersMarks) {
-    replace_in(root / "content/articles/unit4.txt", "\n|\n",
-               "\n|{1}███:" + std::string(68, ' ') + "|____|██\n");
+    replace_in(root / "content/articles/unit4.txt", "\n|\n", "\n|{1}███:" + std::string(68, ' ') + "|____|██\n");
     const Outcome run = compile(root / "content", root / "out");
     EXPECT_EQ(run.status, 0) << run.messages;
 }
@@ -86,6 +84,7 @@ TEST_F(ContentCompiler, RefusesFaultsWithFileAndLine) {
         const char* expected;  // part of the message
     };
     const Case cases[] = {
+        // clang-format off
         {"a glyph outside code page 437",
          [](const fs::path& c) { replace_in(c / "articles/unit5.txt", "\n|", "\n|€"); },
          "unit5.txt:"},
@@ -128,6 +127,7 @@ TEST_F(ContentCompiler, RefusesFaultsWithFileAndLine) {
         {"a catalog section out of order",
          [](const fs::path& c) { replace_in(c / "catalog.txt", "arti\n", "artx\n"); },
          "section key line"},
+        // clang-format on
     };
     for (const Case& c : cases) {
         fs::remove_all(root / "content");
