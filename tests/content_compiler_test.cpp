@@ -104,13 +104,17 @@ TEST_F(ContentCompiler, RefusesFaultsWithFileAndLine) {
          [](const fs::path& c) { replace_in(c / "pictures/intro.txt", "\n|\n", "\n|    *\n"); },
          "intro.txt:row 1"},
         {"a hill below the intro's title, where the caption and the bar are drawn",
-         [](const fs::path& c) { replace_in(c / "pictures/intro.txt", "{8}──\n|\n|\n|\n|\n|\n|\n|\n", "{8}──\n|\n|\n|\n|\n|\n|\n|   ▄▄▄\n"); },
+         [](const fs::path& c) {
+             replace_in(c / "pictures/intro.txt", "{8}──\n|\n|\n|\n|\n|\n|\n|\n", "{8}──\n|\n|\n|\n|\n|\n|\n|   ▄▄▄\n");
+         },
          "intro.txt:row 23"},
         {"blinking colour",
          [](const fs::path& c) { replace_in(c / "articles/unit1.txt", "\n|", "\n|{9F}"); },
          "would blink"},
         {"a gallery piece whose first row lies under the viewer's marks",
-         [](const fs::path& c) { replace_in(c / "articles/unit2.txt", "@entry asc11 1\n|", "@entry asc11 1\n|   █\n#"); },
+         [](const fs::path& c) {
+             replace_in(c / "articles/unit2.txt", "@entry asc11 1\n|", "@entry asc11 1\n|   █\n#");
+         },
          ": asc11 1: column 4 of the first row"},
         {"a word in column 4, under the viewer's colon",
          [](const fs::path& c) { replace_in(c / "articles/unit4.txt", "\n|\n", "\n|   words\n"); },
