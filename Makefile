@@ -6,7 +6,8 @@
 # docs/pictures. `make fuzz` runs each fuzz target for FUZZ_SECONDS, from the committed corpus;
 # what it finds new stays in the build. `make bench` measures the reader beside less and writes
 # the figures to bench/results.md. `make art` writes every picture and entry as .ans and .bin
-# with a SAUCE record into build/art.
+# with a SAUCE record into build/art. `make format` lays out every C++ file as .clang-format says,
+# which `make test` checks.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
@@ -15,7 +16,7 @@ JOBS       ?= $(shell nproc)
 E2E_JOBS   ?= 16
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps run test test-plain test-asan test-web test-webkit web bench-web pictures art fuzz bench clean
+.PHONY: all deps run test test-plain test-asan test-web test-webkit web bench-web pictures art fuzz bench format clean
 
 # Configured again each time, so that a build made for the reader alone (make run) gains its tests
 # and tools once their packages are there.
@@ -115,6 +116,10 @@ bench: deps $(BUILD)/Makefile
 	$(BUILD)/bench/micro_bench --benchmark_out=$(BUILD)/bench/micro.txt --benchmark_out_format=console
 	$(BUILD)/bench/reader_bench $(BUILD)/Zud-04.Exe --results bench/results.md --micro $(BUILD)/bench/micro.txt
 	$(MAKE) bench-web
+
+# Lays out every tracked C++ file as .clang-format says, which make test checks.
+format:
+	git ls-files -z '*.cpp' '*.hpp' | xargs -0 $$(command -v clang-format-14 || echo clang-format) -i
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)

@@ -41,11 +41,13 @@ Digits leading_digits(Real value) {
     }
     std::array<std::uint8_t, 40> int_digits{};
     int int_count = 0;
-    for (u128 i = integer; i != 0; i /= 10) int_digits[static_cast<std::size_t>(int_count++)] = static_cast<std::uint8_t>(i % 10);
+    for (u128 i = integer; i != 0; i /= 10)
+        int_digits[static_cast<std::size_t>(int_count++)] = static_cast<std::uint8_t>(i % 10);
     int n = 0;
     if (int_count > 0) {
         out.first_power = int_count - 1;
-        for (int i = int_count - 1; i >= 0 && n < significant_digits; --i) out.d[static_cast<std::size_t>(n++)] = int_digits[static_cast<std::size_t>(i)];
+        for (int i = int_count - 1; i >= 0 && n < significant_digits; --i)
+            out.d[static_cast<std::size_t>(n++)] = int_digits[static_cast<std::size_t>(i)];
     } else {
         out.first_power = 0;
     }

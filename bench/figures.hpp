@@ -25,13 +25,13 @@ struct RunFigures {
     std::vector<int> menu_down_steps;   //   and the 5 ms steps between its first and last visible one
     std::vector<Answer> menu_ups;       // the reader: Up on the main menu, likewise
     std::vector<int> menu_up_steps;
-    Micros stop_span = 0;               // the reader: a Down stopped this long in mid-slide,
-    Micros stopped_down = 0;            //   from its key to its last byte
-    std::vector<Micros> step_gaps;      // between the steps of the Downs that show every step
-    std::vector<KeyAnswers> keys;       // the reader's viewer, or less, by key
-    Micros idle_span = 0;               // how long it waited for a key
-    ProcessCost idle;                   // what that wait cost
-    ProcessCost at_end;                 // before it was asked to quit; the peak resident size
+    Micros stop_span = 0;           // the reader: a Down stopped this long in mid-slide,
+    Micros stopped_down = 0;        //   from its key to its last byte
+    std::vector<Micros> step_gaps;  // between the steps of the Downs that show every step
+    std::vector<KeyAnswers> keys;   // the reader's viewer, or less, by key
+    Micros idle_span = 0;           // how long it waited for a key
+    ProcessCost idle;               // what that wait cost
+    ProcessCost at_end;             // before it was asked to quit; the peak resident size
     int exit_code = -1;
 };
 

@@ -64,7 +64,8 @@ Stalls probe_stalls(Micros span) {
 
 std::string conditions_line(const MachineLoad& before, const MachineLoad& after, const Stalls& stalls) {
     const std::int64_t ticks = after.total - before.total;
-    const double steal = ticks > 0 ? 100.0 * static_cast<double>(after.steal - before.steal) / static_cast<double>(ticks) : 0;
+    const double steal =
+        ticks > 0 ? 100.0 * static_cast<double>(after.steal - before.steal) / static_cast<double>(ticks) : 0;
     char text[256];
     std::snprintf(text, sizeof text,
                   "load average %.2f before, %.2f after; CPU steal %.1f %%; a process that never sleeps lost "

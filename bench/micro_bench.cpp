@@ -129,7 +129,8 @@ struct CatalogDirectory {
     CatalogDirectory() {
         std::ifstream in(std::string(ZUD_GENERATED_DIR) + "/tail.bin", std::ios::binary);
         const std::string tail((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::ofstream(directory.path() / "Zud4.Dat", std::ios::binary) << tail.substr(tail.size() - catalog::tail_length);
+        std::ofstream(directory.path() / "Zud4.Dat", std::ios::binary)
+            << tail.substr(tail.size() - catalog::tail_length);
         previous = std::filesystem::current_path();
         std::filesystem::current_path(directory.path());
     }

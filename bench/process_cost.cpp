@@ -61,6 +61,8 @@ ProcessCost operator-(const ProcessCost& after, const ProcessCost& before) {
     return d;
 }
 
-double ticks_to_ms(std::int64_t ticks) { return 1000.0 * static_cast<double>(ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK)); }
+double ticks_to_ms(std::int64_t ticks) {
+    return 1000.0 * static_cast<double>(ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
 
 }  // namespace bench

@@ -7,9 +7,9 @@
 namespace bench {
 
 struct ProcessCost {
-    std::int64_t cpu_ticks = 0;        // user + system time, in clock ticks (/proc/PID/stat)
-    std::int64_t run_ns = 0;           // time on a CPU, in nanoseconds (/proc/PID/schedstat)
-    std::int64_t voluntary = 0;        // context switches: each sleep that ended is one wake-up
+    std::int64_t cpu_ticks = 0;  // user + system time, in clock ticks (/proc/PID/stat)
+    std::int64_t run_ns = 0;     // time on a CPU, in nanoseconds (/proc/PID/schedstat)
+    std::int64_t voluntary = 0;  // context switches: each sleep that ended is one wake-up
     std::int64_t involuntary = 0;
     std::int64_t peak_resident_kb = 0;  // VmHWM
     std::int64_t resident_kb = 0;       // VmRSS

@@ -25,7 +25,6 @@ using Micros = std::int64_t;
 Micros now();
 inline constexpr Micros ms(std::int64_t milliseconds) { return milliseconds * 1000; }
 
-
 // Bytes up to `end` of the output had arrived by `at`.
 struct Arrival {
     Micros at;

@@ -56,11 +56,13 @@ struct ViewerStep {
 
 // From the top of the article: each key a few times where it moves, then back.
 constexpr ViewerStep viewer_steps[] = {
+    // clang-format off
     {"Down", Key::down, 5, "021/141"},   {"Up", Key::up, 5, "016/141"},
     {"PgDn", Key::page_down, 3, "064/141"}, {"PgUp", Key::page_up, 3, "016/141"},
     {"End", Key::end, 1, "141/141"},     {"Home", Key::home, 1, "016/141"},
     {"End", Key::end, 1, "141/141"},     {"Home", Key::home, 1, "016/141"},
     {"nothing (Up at the top)", Key::up, 3, "016/141"},
+    // clang-format on
 };
 
 KeyAnswers& answers_for(RunFigures& figures, const std::string& name) {

@@ -53,7 +53,8 @@ std::string describe(const KeyAnswers* k) {
     if (k == nullptr) return "-";
     const KeyCost cost = key_cost(*k);
     std::string text = format("%.0f B", cost.mean_bytes);
-    if (cost.most_bytes != static_cast<std::size_t>(cost.mean_bytes + 0.5)) text += format(" (max %.0f)", static_cast<double>(cost.most_bytes));
+    if (cost.most_bytes != static_cast<std::size_t>(cost.mean_bytes + 0.5))
+        text += format(" (max %.0f)", static_cast<double>(cost.most_bytes));
     if (cost.mean_bytes > 0) text += format(", %.2f ms", cost.mean_ms);
     return text;
 }
@@ -81,11 +82,13 @@ struct Row {
 std::string met(bool ok) { return ok ? "yes" : "**no**"; }
 
 std::string idle_text(const RunFigures& f) {
-    return format("%.0f ms CPU", ticks_to_ms(f.idle.cpu_ticks)) + format(" (%.3f ms on a CPU)", static_cast<double>(f.idle.run_ns) / 1e6);
+    return format("%.0f ms CPU", ticks_to_ms(f.idle.cpu_ticks)) +
+           format(" (%.3f ms on a CPU)", static_cast<double>(f.idle.run_ns) / 1e6);
 }
 
 std::string wakeup_text(const RunFigures& f) {
-    return format("%.0f", static_cast<double>(f.idle.voluntary)) + format(" + %.0f forced", static_cast<double>(f.idle.involuntary));
+    return format("%.0f", static_cast<double>(f.idle.voluntary)) +
+           format(" + %.0f forced", static_cast<double>(f.idle.involuntary));
 }
 
 // How far a slide pair's time may stray from the whole of its 5 ms steps.
@@ -116,8 +119,8 @@ void add_pace_rows(std::vector<Row>& rows, const std::string& key, int steps, co
                     format("%.0f ms, within 0.5 %%", ideal_ms),
                     format("%.1f ms", m) + format(" = %.4f x ideal", m / ideal_ms) +
                         format("; worst %.4f x", worst / ideal_ms) +
-                        format("; median %.1f", sorted[sorted.size() / 2]) +
-                        format(", %.1f", sorted.front()) + format("-%.1f", sorted.back()),
+                        format("; median %.1f", sorted[sorted.size() / 2]) + format(", %.1f", sorted.front()) +
+                        format("-%.1f", sorted.back()),
                     "-", met(within(m) && within(worst))});
     rows.push_back({"main menu " + key + ": from the key to its last visible step, as measured", "",
                     format("%.1f ms", mean(from_key)), "-", ""});
@@ -159,11 +162,12 @@ std::string figure_table(const RunFigures& reader, const RunFigures& less) {
             }
         }
         const double step = mean(unheld);
-        rows.push_back({"main menu Down: one 5 ms step, median and mean of those not held up over 10 ms (Downs that show every step)",
-                        "5 ms, within 1 %",
-                        format("%.3f ms", median) + format(", %.3f ms", step) +
-                            format(" (%.0f steps)", static_cast<double>(unheld.size())),
-                        "-", met(step <= 5.05 && step >= 4.95)});
+        rows.push_back(
+            {"main menu Down: one 5 ms step, median and mean of those not held up over 10 ms (Downs that show every step)",
+             "5 ms, within 1 %",
+             format("%.3f ms", median) + format(", %.3f ms", step) +
+                 format(" (%.0f steps)", static_cast<double>(unheld.size())),
+             "-", met(step <= 5.05 && step >= 4.95)});
         rows.push_back({"main menu Down: steps held up over 10 ms, in those Downs", "",
                         std::to_string(held_steps) + format(", %.1f ms in all", as_ms(held)), "-", ""});
     }
@@ -182,14 +186,15 @@ std::string figure_table(const RunFigures& reader, const RunFigures& less) {
     };
     // Down and Up: a new line and the frame's marks, and a scroll whose region is set and set back
     // within the key's answer (10 B), so that no region outlives it.
-    for (const KeyGoal g : {KeyGoal{"Down", "mean <= 160 B", 160}, KeyGoal{"Up", "mean <= 160 B", 160},
-                            KeyGoal{"PgDn", "mean <= 1.4 KB", 1400}, KeyGoal{"PgUp", "mean <= 1.4 KB", 1400},
-                            KeyGoal{"End", "", -1}, KeyGoal{"Home", "", -1},
-                            KeyGoal{"nothing (Up at the top)", "almost nothing", 16}}) {
+    for (const KeyGoal g :
+         {KeyGoal{"Down", "mean <= 160 B", 160}, KeyGoal{"Up", "mean <= 160 B", 160},
+          KeyGoal{"PgDn", "mean <= 1.4 KB", 1400}, KeyGoal{"PgUp", "mean <= 1.4 KB", 1400}, KeyGoal{"End", "", -1},
+          KeyGoal{"Home", "", -1}, KeyGoal{"nothing (Up at the top)", "almost nothing", 16}}) {
         const KeyAnswers* k = find_key(reader, g.key);
         std::string ok;
         if (k != nullptr && g.mean >= 0) ok = met(key_cost(*k).mean_bytes <= g.mean);
-        rows.push_back({std::string("viewer / less key: ") + g.key, g.goal, describe(k), describe_less(less, g.key), ok});
+        rows.push_back(
+            {std::string("viewer / less key: ") + g.key, g.goal, describe(k), describe_less(less, g.key), ok});
     }
 
     rows.push_back({format("waiting %.0f s for a key: CPU time", as_ms(reader.idle_span) / 1000.0), "0",

@@ -44,8 +44,7 @@ void note_break() {
 
 void take_host_input() {
     note_break();
-    for (host::Input input = host::poll_input(); input.kind == host::Input::keystroke;
-         input = host::poll_input()) {
+    for (host::Input input = host::poll_input(); input.kind == host::Input::keystroke; input = host::poll_input()) {
         key_ring::push(state.keys, input.key);  // a full queue drops it, as the PC's
     }
 }
@@ -100,9 +99,9 @@ void clear_screen_memory() { state.grid.fill(0); }
 
 void put_text_at(std::uint8_t column, std::uint8_t row, std::uint8_t attribute, std::string_view text) {
     // Column and row are taken less one as unsigned bytes: nothing is clamped.
-    const std::size_t start =
-        (static_cast<std::size_t>(static_cast<std::uint8_t>(row - 1)) * screen::columns +
-         static_cast<std::uint8_t>(column - 1)) * 2;
+    const std::size_t start = (static_cast<std::size_t>(static_cast<std::uint8_t>(row - 1)) * screen::columns +
+                               static_cast<std::uint8_t>(column - 1)) *
+                              2;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const std::size_t at = start + 2 * i;
         if (at >= screen::image_bytes) break;  // cells past the screen are not written

@@ -62,8 +62,7 @@ void delay_ms(std::uint16_t milliseconds);
 // location printed in the message is fixed for each place that checks.
 void check_io(std::source_location where = std::source_location::current());
 // Shows the grid, then ends the run with the runtime error message (run_end/run_end.hpp).
-[[noreturn]] void stop_with_error(std::uint8_t error,
-                                  std::source_location where = std::source_location::current());
+[[noreturn]] void stop_with_error(std::uint8_t error, std::source_location where = std::source_location::current());
 
 // Ends the run as a Ctrl+Break does when the user gave one (^C at the cursor, exit code 255);
 // otherwise nothing. Every console write and read_key ends with it, and the file layer calls it

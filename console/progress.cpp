@@ -14,14 +14,13 @@ constexpr std::uint8_t empty_cell = 250;  // the middle dot
 
 }  // namespace
 
-void draw_progress(std::int32_t done, std::int32_t total, std::int16_t width, std::uint8_t column,
-                   std::uint8_t row) {
+void draw_progress(std::int32_t done, std::int32_t total, std::int16_t width, std::uint8_t column, std::uint8_t row) {
     if (width > widest_bar) width = widest_bar;
     if (total == 0) stop_with_error(run_end::errors::division_by_zero);
     // done x 100 wraps in 32 bits, and only the quotient's low 16 bits are the percentage.
     const auto scaled = static_cast<std::int32_t>(static_cast<std::uint32_t>(done) * 100U);
-    const std::int32_t quotient = total == -1 ? static_cast<std::int32_t>(0U - static_cast<std::uint32_t>(scaled))
-                                              : scaled / total;
+    const std::int32_t quotient =
+        total == -1 ? static_cast<std::int32_t>(0U - static_cast<std::uint32_t>(scaled)) : scaled / total;
     const auto percent = static_cast<std::int16_t>(static_cast<std::uint16_t>(quotient));
     const int filled = width * percent / 100;
 

@@ -51,19 +51,13 @@ inline void line_feed(screen::ScreenImage& grid, screen::Cursor& cursor, Pen pen
 
 inline Effect put(screen::ScreenImage& grid, screen::Cursor& cursor, std::uint8_t byte, Pen pen) {
     switch (byte) {
-        case 7:
-            return Effect::bell;
+        case 7: return Effect::bell;
         case 8:
             if (cursor.column > 1) --cursor.column;
             return Effect::none;
-        case 10:
-            detail::line_feed(grid, cursor, pen);
-            return Effect::none;
-        case 13:
-            cursor.column = 1;
-            return Effect::none;
-        default:
-            break;
+        case 10: detail::line_feed(grid, cursor, pen); return Effect::none;
+        case 13: cursor.column = 1; return Effect::none;
+        default: break;
     }
     if (cursor.row <= screen::rows) {
         const std::size_t at = screen::cell_offset(cursor.column, cursor.row);

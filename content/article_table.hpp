@@ -20,6 +20,8 @@ struct ArticleTableRow {
 };
 
 inline constexpr std::array<ArticleTableRow, 35> article_table = {{
+    // A row of the table for each section.
+    // clang-format off
     {"intro", 1, 2, 248, 18, 17},   {"intro", 2, 2, 266, 35, 35},
     {"arti", 1, 8, 0, 141, 141},    {"arti", 2, 8, 141, 92, 92},    {"arti", 3, 7, 0, 178, 178},
     {"arti", 4, 7, 178, 53, 53},    {"arti", 5, 7, 231, 22, 22},    {"arti", 6, 7, 253, 77, 77},
@@ -34,6 +36,7 @@ inline constexpr std::array<ArticleTableRow, 35> article_table = {{
     {"bb5", 1, 1, 0, 14, 16},       {"bb5", 2, 1, 14, 48, 48},      {"bb5", 3, 1, 62, 17, 17},
     {"bb5", 4, 1, 79, 23, 23},      {"bb5", 5, 1, 102, 22, 22},     {"bb5", 6, 1, 124, 13, 16},
     {"bb5", 7, 1, 137, 96, 96},
+    // clang-format on
 }};
 
 }  // namespace content

@@ -40,20 +40,13 @@ inline const screen::ScreenImage& viewer_screen() { return viewer_block.shown; }
 // every picture; none past the table's end.
 inline const screen::ScreenImage* picture_screen(std::size_t index) {
     switch (index) {
-        case picture_index("intro"):
-            return &intro_screen();
-        case picture_index("menu"):
-            return &menu_screen();
-        case picture_index("list"):
-            return &list_screen();
-        case picture_index("help"):
-            return &help_screen();
-        case picture_index("closing"):
-            return &closing_screen();
-        case picture_index("viewer"):
-            return &viewer_screen();
-        default:
-            return nullptr;
+        case picture_index("intro"): return &intro_screen();
+        case picture_index("menu"): return &menu_screen();
+        case picture_index("list"): return &list_screen();
+        case picture_index("help"): return &help_screen();
+        case picture_index("closing"): return &closing_screen();
+        case picture_index("viewer"): return &viewer_screen();
+        default: return nullptr;
     }
 }
 

@@ -8,7 +8,20 @@
 
 namespace fault_injection {
 
-enum class Call : std::uint8_t { open, read, write, lseek, close, fstat, lstat, may_write, unlink, fsync, rename, count };
+enum class Call : std::uint8_t {
+    open,
+    read,
+    write,
+    lseek,
+    close,
+    fstat,
+    lstat,
+    may_write,
+    unlink,
+    fsync,
+    rename,
+    count
+};
 
 // From the `after`-th next call of `call` on (0: the very next), `times` calls fail with
 // `error` (times 0: every call from there on).

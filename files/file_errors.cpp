@@ -24,44 +24,31 @@ namespace files {
 // EIO and anything else          162     general failure
 std::uint8_t error_number(int host_error) {
     switch (host_error) {
-        case ENOENT:
-            return file_not_found;
+        case ENOENT: return file_not_found;
         case ENOTDIR:
         case ENAMETOOLONG:
-        case ELOOP:
-            return path_not_found;
+        case ELOOP: return path_not_found;
         case EMFILE:
-        case ENFILE:
-            return too_many_open_files;
+        case ENFILE: return too_many_open_files;
         case EACCES:
         case EPERM:
         case EISDIR:
         case ETXTBSY:
-        case EEXIST:
-            return access_denied;
-        case EBADF:
-            return invalid_handle;
-        case EINVAL:
-            return invalid_access_code;
+        case EEXIST: return access_denied;
+        case EBADF: return invalid_handle;
+        case EINVAL: return invalid_access_code;
         case ENOSPC:
         case EFBIG:
-        case EDQUOT:
-            return short_write;
-        case EROFS:
-            return write_protected;
+        case EDQUOT: return short_write;
+        case EROFS: return write_protected;
         case ENXIO:
-        case ENODEV:
-            return unknown_unit;
+        case ENODEV: return unknown_unit;
         case ENOMEDIUM:
-        case EBUSY:
-            return drive_not_ready;
+        case EBUSY: return drive_not_ready;
         case ESPIPE:
-        case EOVERFLOW:
-            return seek_error;
-        case EMEDIUMTYPE:
-            return unknown_media;
-        default:
-            return general_failure;
+        case EOVERFLOW: return seek_error;
+        case EMEDIUMTYPE: return unknown_media;
+        default: return general_failure;
     }
 }
 

@@ -46,8 +46,8 @@ bool parse_integer(std::string_view text, std::int32_t& value) {
         text.remove_prefix(1);
     }
     std::uint32_t bits = 0;
-    const bool well_formed = !text.empty() && text.front() == '$' ? parse_hex(text.substr(1), bits)
-                                                                  : parse_decimal(text, negative, bits);
+    const bool well_formed =
+        !text.empty() && text.front() == '$' ? parse_hex(text.substr(1), bits) : parse_decimal(text, negative, bits);
     if (!well_formed) return false;
     // Negation in 32 bits: "-$80000000" and "-2147483648" both give the lowest value.
     if (negative) bits = 0U - bits;

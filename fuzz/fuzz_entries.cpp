@@ -77,7 +77,9 @@ struct TextModel {
         if (text.front() == '+' || text.front() == '-') text.remove_prefix(1);
         const bool hex = !text.empty() && text.front() == '$';
         if (hex) text.remove_prefix(1);
-        const auto is_digit = [hex](char c) { return hex ? std::isxdigit(static_cast<unsigned char>(c)) != 0 : c >= '0' && c <= '9'; };
+        const auto is_digit = [hex](char c) {
+            return hex ? std::isxdigit(static_cast<unsigned char>(c)) != 0 : c >= '0' && c <= '9';
+        };
         if (text.empty() || !std::all_of(text.begin(), text.end(), is_digit)) return std::nullopt;
         if (hex) {
             if (text.size() > 8) return std::nullopt;
@@ -97,9 +99,7 @@ struct TextModel {
 
 // ---- helpers ------------------------------------------------------------------------------------
 
-std::string_view as_text(Input bytes) {
-    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
+std::string_view as_text(Input bytes) { return {reinterpret_cast<const char*>(bytes.data()), bytes.size()}; }
 
 std::string write_whole_file(const char* name, Input bytes) {
     const int descriptor = ::open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -148,7 +148,6 @@ std::string shown(std::string_view text) {
     }
     return out + "\"";
 }
-
 
 // ---- the readers' rules, on the text model ------------------------------------------------------
 
@@ -261,24 +260,22 @@ std::string text_file(Input input) {
         files::read_line_into(file, chars.data(), capacity, length);
         const std::string expected = model.line(capacity);
         const std::string got(chars.data(), length);
-        if (got != expected) return "a line of capacity " + std::to_string(capacity) + " read " + shown(got) +
-                                    " instead of " + shown(expected);
+        if (got != expected)
+            return "a line of capacity " + std::to_string(capacity) + " read " + shown(got) + " instead of " +
+                   shown(expected);
         return "";
     };
     const auto check_end = [&]() -> std::string {
-        if (files::at_end(file) != model.ends_text()) return "the end-of-file test disagrees at byte " + std::to_string(model.position);
+        if (files::at_end(file) != model.ends_text())
+            return "the end-of-file test disagrees at byte " + std::to_string(model.position);
         return "";
     };
 
     std::string fault;
     for (const std::uint8_t operation : operations) {
         switch (operation % 4) {
-            case 0:
-                fault = read_line(capacities[(operation / 4) % capacities.size()]);
-                break;
-            case 1:
-                fault = check_end();
-                break;
+            case 0: fault = read_line(capacities[(operation / 4) % capacities.size()]); break;
+            case 1: fault = check_end(); break;
             case 2: {
                 const std::int32_t got = files::read_integer_line(file);
                 const std::optional<std::int32_t> expected = model.integer();
@@ -297,7 +294,8 @@ std::string text_file(Input input) {
                 model.position = 0;
                 break;
         }
-        if (run_end::pending_io_error() != 0) fault = "a read of an open file failed with " + std::to_string(run_end::pending_io_error());
+        if (run_end::pending_io_error() != 0)
+            fault = "a read of an open file failed with " + std::to_string(run_end::pending_io_error());
         if (!fault.empty()) return fault;
     }
     // Each line read takes at least one byte until the end, so the reading stops.
@@ -382,9 +380,8 @@ std::string entry_details(Input input) {
 
     auto& reader = reader_state;
     catalog::EntryDetails details;
-    const std::optional<int> exit = run_reader([&] {
-        details = catalog::load_entry_details(reader.catalog_file, section.key, section.chosen_entry);
-    });
+    const std::optional<int> exit = run_reader(
+        [&] { details = catalog::load_entry_details(reader.catalog_file, section.key, section.chosen_entry); });
     if (!expected.line_count) {
         if (exit != files::malformed_number) return "a malformed line count did not end the run with 106";
         if (!is_runtime_error_message(scripted::standard_output(), files::malformed_number)) {
@@ -418,11 +415,10 @@ std::string extraction(Input input) {
         // to the end of a sparse file.
         constexpr off_t huge_size = off_t{1} << 31 | 0x40;
         const int descriptor = ::open(catalog::executable_name.data(), O_RDWR);
-        const bool made = descriptor >= 0 && ::ftruncate(descriptor, 0) == 0 &&
-                          ::ftruncate(descriptor, huge_size) == 0 &&
-                          ::pwrite(descriptor, ending.data(), ending.size(),
-                                   huge_size - static_cast<off_t>(ending.size())) ==
-                              static_cast<ssize_t>(ending.size());
+        const bool made =
+            descriptor >= 0 && ::ftruncate(descriptor, 0) == 0 && ::ftruncate(descriptor, huge_size) == 0 &&
+            ::pwrite(descriptor, ending.data(), ending.size(), huge_size - static_cast<off_t>(ending.size())) ==
+                static_cast<ssize_t>(ending.size());
         if (descriptor >= 0) ::close(descriptor);
         if (!made) return "the harness cannot make a huge executable";
     }
@@ -441,7 +437,8 @@ std::string extraction(Input input) {
     std::string expected(tail, '\0');
     if (complete) {
         const int descriptor = ::open(catalog::executable_name.data(), O_RDONLY);
-        const ssize_t got = ::pread(descriptor, expected.data(), tail, static_cast<off_t>(seen_size) - static_cast<off_t>(tail));
+        const ssize_t got =
+            ::pread(descriptor, expected.data(), tail, static_cast<off_t>(seen_size) - static_cast<off_t>(tail));
         ::close(descriptor);
         if (got != static_cast<ssize_t>(tail)) return "the harness cannot read the executable back";
     }

@@ -44,7 +44,8 @@ Choice run_main_menu() {
             console::move_cursor(78, 1);
             const std::uint8_t key = console::read_key();
             if (key == key_codes::f1) break;
-            if (key != key_codes::enter && key != key_codes::esc && key != key_codes::up && key != key_codes::down) continue;
+            if (key != key_codes::enter && key != key_codes::esc && key != key_codes::up && key != key_codes::down)
+                continue;
             console::flush_keys();
             if (key == key_codes::down) {
                 slide_direction = Direction::rightward;

@@ -46,7 +46,8 @@ struct Png {
     int height = 0;
     Bytes rgb;
     pictures::Rgb at(int x, int y) const {
-        const auto i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
+        const auto i =
+            (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
         return {rgb[i], rgb[i + 1], rgb[i + 2]};
     }
 };
@@ -73,8 +74,8 @@ protected:
             std::ofstream out(bin, std::ios::binary);
             out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         }
-        const std::string command =
-            std::string(ZUD_ANSILOVE) + " -q -c 80 -b 8 -o '" + png.string() + "' '" + bin.string() + "' > /dev/null 2>&1";
+        const std::string command = std::string(ZUD_ANSILOVE) + " -q -c 80 -b 8 -o '" + png.string() + "' '" +
+                                    bin.string() + "' > /dev/null 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         png_image image{};
         image.version = PNG_IMAGE_VERSION;
@@ -136,7 +137,8 @@ TEST_F(AnsiloveRender, TheFontsDifferInExactlyTheNamedGlyphs) {
     const vga::Font theirs = their_font();
     std::set<int> differing;
     for (int glyph = 0; glyph < 256; ++glyph) {
-        if (theirs[static_cast<std::size_t>(glyph)] != (*font)[static_cast<std::size_t>(glyph)]) differing.insert(glyph);
+        if (theirs[static_cast<std::size_t>(glyph)] != (*font)[static_cast<std::size_t>(glyph)])
+            differing.insert(glyph);
     }
     EXPECT_EQ(differing, differing_glyphs);
 }
@@ -147,7 +149,8 @@ TEST_F(AnsiloveRender, EveryExportedPieceLooksAsOurRendererDrawsIt) {
     const vga::Font theirs = their_font();
     auto ours = std::make_unique<pictures::Picture>();
     for (const art::Piece& piece : pieces) {
-        const art::Exported exported = art::export_canvas(piece.canvas, art::Format::bin, piece.credits, piece.frame.blank_glyph);
+        const art::Exported exported =
+            art::export_canvas(piece.canvas, art::Format::bin, piece.credits, piece.frame.blank_glyph);
         const Png png = render(piece.name, exported.bytes);
         ASSERT_EQ(png.width, 640) << piece.name;
         ASSERT_EQ(png.height, piece.canvas.rows * 16) << piece.name;
@@ -201,7 +204,8 @@ TEST_F(AnsiloveRender, EveryExportedAnsiFileLooksAsItsBinaryText) {
                 }
             }
         }
-        const art::Exported ans = art::export_canvas(piece.canvas, art::Format::ansi, piece.credits, piece.frame.blank_glyph);
+        const art::Exported ans =
+            art::export_canvas(piece.canvas, art::Format::ansi, piece.credits, piece.frame.blank_glyph);
         const art::Exported bin = art::export_canvas(shown, art::Format::bin, piece.credits, piece.frame.blank_glyph);
         const Png from_ans = render(piece.name, ans.bytes, ".ans");
         const Png from_bin = render(piece.name, bin.bytes);

@@ -35,8 +35,10 @@ Bytes bin_rows(int rows, std::uint8_t glyph, std::uint8_t attribute) {
 }
 
 Bytes xbin_header(int width, int height, std::uint8_t flags) {
+    // clang-format off
     return Bytes{'X', 'B', 'I', 'N', 0x1A, static_cast<std::uint8_t>(width), static_cast<std::uint8_t>(width >> 8),
                  static_cast<std::uint8_t>(height), static_cast<std::uint8_t>(height >> 8), 16, flags};
+    // clang-format on
 }
 
 art::sauce::Record record_of(std::uint8_t data_type, std::uint8_t file_type, std::uint16_t info1 = 0) {
@@ -100,7 +102,8 @@ TEST(Sauce, TextsAreCutToTheirFieldsAndACommentBlockIsNotArt) {
     Bytes record = art::sauce::encode(written);
     record[1 + art::sauce::comments_at] = 2;  // two comment lines before the record
     const Bytes comments = bytes_of("COMNT") + Bytes(128, ' ');
-    const Bytes file = bytes_of("art") + Bytes{art::sauce::end_of_file_mark} + comments + Bytes(record.begin() + 1, record.end());
+    const Bytes file =
+        bytes_of("art") + Bytes{art::sauce::end_of_file_mark} + comments + Bytes(record.begin() + 1, record.end());
     const art::sauce::Split split = art::sauce::split(file);
     ASSERT_FALSE(split.refusal) << split.refusal->message;
     EXPECT_EQ(split.body_size, 3U);
@@ -139,8 +142,8 @@ std::vector<SpoiledCase> spoiled_cases() {
                             Bytes{0, 0, 0, 0, 0, 42, 0, 42, 0, 0, 42, 42, 42, 0, 0, 42, 0, 42, 42, 42, 0} +
                             Bytes(27, 63) + bin_rows(1, ' ', 7);  // colour 6 dark yellow, not brown
     return {
-        {"truncated SAUCE", art::Format::ansi,
-         bytes_of("hello") + Bytes(ansi_record.begin(), ansi_record.begin() + 61), 6, "cut short: 60 of its 128"},
+        {"truncated SAUCE", art::Format::ansi, bytes_of("hello") + Bytes(ansi_record.begin(), ansi_record.begin() + 61),
+         6, "cut short: 60 of its 128"},
         {"SAUCE announcing comments that are not there", art::Format::bin, bin_rows(1, ' ', 7) + no_comments,
          161 + art::sauce::comments_at, "3 comment lines"},
         {"width 160 in an ANSI file's SAUCE", art::Format::ansi, bytes_of("hello") + wide_ansi,
@@ -154,8 +157,7 @@ std::vector<SpoiledCase> spoiled_cases() {
         {"iCE colours in binary text", art::Format::bin, ice_bin + bin_record, 161 + 20, "background 9"},
         {"blink in an ANSI file", art::Format::ansi, bytes_of("ok \x1b[5;31mred"), 3, "SGR 5"},
         {"iCE colours in compressed XBin", art::Format::xbin,
-         xbin_header(80, 1, art::xbin::compressed_flag) + Bytes{0xFF, ' ', 0x07, 0xCF, 'x', 0xC7}, 16,
-         "background 12"},
+         xbin_header(80, 1, art::xbin::compressed_flag) + Bytes{0xFF, ' ', 0x07, 0xCF, 'x', 0xC7}, 16, "background 12"},
         {"a cursor move past row 25", art::Format::ansi, bytes_of("top\x1b[26;1Hbottom"), 3, "row 26, column 1"},
         {"a cursor move down past row 25", art::Format::ansi, bytes_of("\x1b[20B\x1b[6B"), 5, "row 27"},
         {"a cursor move past column 80", art::Format::ansi, bytes_of("ab\x1b[79C"), 2, "column 82"},
@@ -176,7 +178,8 @@ std::vector<SpoiledCase> spoiled_cases() {
         {"a sequence the format does not define", art::Format::ansi, bytes_of("a\x1b[?1049h"), 1, "does not define"},
         {"a character set switch", art::Format::ansi, bytes_of("a\x1b(B"), 1, "does not define"},
         {"256-colour SGR", art::Format::ansi, bytes_of("\x1b[38;5;100mx"), 0, "SGR 38"},
-        {"a binary row cut short", art::Format::bin, bin_rows(1, ' ', 7) + Bytes{'a', 7, 'b'}, 160, "3 of its 160 bytes"},
+        {"a binary row cut short", art::Format::bin, bin_rows(1, ' ', 7) + Bytes{'a', 7, 'b'}, 160,
+         "3 of its 160 bytes"},
         {"a picture of 26 binary rows", art::Format::bin, bin_rows(26, ' ', 7), 4000, "row 26 starts here"},
         {"a palette other than the standard one", art::Format::xbin, spoiled_palette, 11 + 19, "palette colour 6"},
         {"a font of 512 glyphs", art::Format::xbin, xbin_header(80, 1, art::xbin::glyphs_512_flag), 10, "512"},
@@ -208,7 +211,7 @@ TEST(ArtRefusals, TheLargestFileAFormatAllowsFitsTheImportersBound) {
     const Bytes comments = bytes_of("COMNT") + Bytes(255 * 64, ' ');
     Bytes xbin = xbin_header(80, 25, art::xbin::palette_flag | art::xbin::font_flag | art::xbin::compressed_flag);
     xbin[9] = 32;  // the tallest glyphs
-    xbin = xbin + Bytes{0, 0, 0, 0, 0, 42, 0, 42, 0, 0, 42, 42, 42, 0, 0, 42, 0, 42, 42, 21, 0, 42, 42, 42,
+    xbin = xbin + Bytes{0,  0,  0,  0,  0,  42, 0,  42, 0,  0,  42, 42, 42, 0,  0,  42, 0,  42, 42, 21, 0,  42, 42, 42,
                         21, 21, 21, 21, 21, 63, 21, 63, 21, 21, 63, 63, 63, 21, 21, 63, 21, 63, 63, 63, 21, 63, 63, 63};
     xbin = xbin + Bytes(256 * 32, 0x18);
     for (int cell = 0; cell < 25 * 80; ++cell) xbin = xbin + Bytes{0x00, 'x', 0x07};  // a run of one cell each
@@ -247,32 +250,42 @@ TEST(AnsiReader, PutsGlyphsWhereTheEditorsPutThem) {
         std::vector<AnsiCell> expected;
     };
     const Case cases[] = {
+        // clang-format off
         {"plain text starts grey on black", "hi", {{1, 1, 'h', 0x07}, {2, 1, 'i', 0x07}, {3, 1, ' ', 0x07}}},
         {"bold, foreground and background", "\x1b[1;33;44mA\x1b[0mB\x1b[31mC\x1b[22;42mD",
          {{1, 1, 'A', 0x1E}, {2, 1, 'B', 0x07}, {3, 1, 'C', 0x04}, {4, 1, 'D', 0x24}}},
-        {"an empty SGR resets", "\x1b[1;35;41mA\x1b[mB\x1b[;36mC", {{1, 1, 'A', 0x4D}, {2, 1, 'B', 0x07}, {3, 1, 'C', 0x03}}},
-        {"default colours", "\x1b[1;32;45mA\x1b[39mB\x1b[49mC", {{1, 1, 'A', 0x5A}, {2, 1, 'B', 0x5F}, {3, 1, 'C', 0x0F}}},
+        {"an empty SGR resets", "\x1b[1;35;41mA\x1b[mB\x1b[;36mC",
+         {{1, 1, 'A', 0x4D}, {2, 1, 'B', 0x07}, {3, 1, 'C', 0x03}}},
+        {"default colours", "\x1b[1;32;45mA\x1b[39mB\x1b[49mC",
+         {{1, 1, 'A', 0x5A}, {2, 1, 'B', 0x5F}, {3, 1, 'C', 0x0F}}},
         {"column 80 wraps at once", std::string(80, '-') + "x", {{80, 1, '-', 0x07}, {1, 2, 'x', 0x07}}},
-        {"a line end after a full row leaves a row", std::string(80, '-') + "\r\nx", {{1, 2, ' ', 0x07}, {1, 3, 'x', 0x07}}},
+        {"a line end after a full row leaves a row", std::string(80, '-') + "\r\nx",
+         {{1, 2, ' ', 0x07}, {1, 3, 'x', 0x07}}},
         {"LF alone starts the next row at column 1", "ab\ncd", {{1, 2, 'c', 0x07}, {2, 2, 'd', 0x07}}},
         {"CR goes back to column 1", "abc\rX", {{1, 1, 'X', 0x07}, {2, 1, 'b', 0x07}}},
-        {"cursor position", "\x1b[3;10Hx\x1b[Hy\x1b[25;80fz", {{10, 3, 'x', 0x07}, {1, 1, 'y', 0x07}, {80, 25, 'z', 0x07}}},
-        {"cursor moves", "a\x1b[5Cb\x1b[2Bc\x1b[Ad\x1b[3De", {{7, 1, 'b', 0x07}, {8, 3, 'c', 0x07}, {9, 2, 'd', 0x07}, {7, 2, 'e', 0x07}}},
+        {"cursor position", "\x1b[3;10Hx\x1b[Hy\x1b[25;80fz",
+         {{10, 3, 'x', 0x07}, {1, 1, 'y', 0x07}, {80, 25, 'z', 0x07}}},
+        {"cursor moves", "a\x1b[5Cb\x1b[2Bc\x1b[Ad\x1b[3De",
+         {{7, 1, 'b', 0x07}, {8, 3, 'c', 0x07}, {9, 2, 'd', 0x07}, {7, 2, 'e', 0x07}}},
         {"save and restore", "ab\x1b[sXY\x1b[uZ", {{3, 1, 'Z', 0x07}, {4, 1, 'Y', 0x07}}},
-        {"clearing the screen homes the cursor", "abc\x1b[44m\x1b[2Jx", {{1, 1, 'x', 0x17}, {2, 1, ' ', 0x17}, {80, 25, ' ', 0x17}}},
-        {"erasing to the line's end", "abcdef\r\x1b[2C\x1b[41m\x1b[K", {{2, 1, 'b', 0x07}, {3, 1, ' ', 0x47}, {80, 1, ' ', 0x47}, {1, 2, ' ', 0x07}}},
+        {"clearing the screen homes the cursor", "abc\x1b[44m\x1b[2Jx",
+         {{1, 1, 'x', 0x17}, {2, 1, ' ', 0x17}, {80, 25, ' ', 0x17}}},
+        {"erasing to the line's end", "abcdef\r\x1b[2C\x1b[41m\x1b[K",
+         {{2, 1, 'b', 0x07}, {3, 1, ' ', 0x47}, {80, 1, ' ', 0x47}, {1, 2, ' ', 0x07}}},
         {"a tab goes to the next stop of eight", "ab\tc", {{9, 1, 'c', 0x07}}},
         {"bytes below 32 that are no controls are glyphs", std::string("\x01\x00\x7f\xdb", 4),
          {{1, 1, 0x01, 0x07}, {2, 1, 0x00, 0x07}, {3, 1, 0x7F, 0x07}, {4, 1, 0xDB, 0x07}}},
         {"1Ah ends the text", "ab\x1a" "cd", {{2, 1, 'b', 0x07}, {3, 1, ' ', 0x07}}},
         {"harmless mode switches", "\x1b[?7h\x1b[?33h\x1b[?25lx", {{1, 1, 'x', 0x07}}},
+        // clang-format on
     };
     for (const Case& c : cases) {
         const art::Canvas canvas = read_ansi(c.text);
         ASSERT_EQ(canvas.rows, 25) << c.name;
         for (const AnsiCell& e : c.expected) {
             EXPECT_EQ(glyph_at(canvas, e.column, e.row), e.glyph) << c.name << " at " << e.column << "," << e.row;
-            EXPECT_EQ(attribute_at(canvas, e.column, e.row), e.attribute) << c.name << " at " << e.column << "," << e.row;
+            EXPECT_EQ(attribute_at(canvas, e.column, e.row), e.attribute)
+                << c.name << " at " << e.column << "," << e.row;
         }
     }
 }
@@ -311,10 +324,12 @@ TEST(XbinReader, CompressedRunsOfEachKindGiveThePlainCells) {
     }
     // three plain cells; '#' three times in 1F (a glyph run); 2A under four '#' (an attribute run);
     // seventy blanks (runs of both)
+    // clang-format off
     const Bytes runs = {0x02, 'a', 0x07, 'b', 0x07, 'c', 0x07,
                         0x42, '#', 0x1F, 0x1F, 0x1F,
                         0x83, 0x2A, '#', '#', '#', '#',
                         0xC0 | 63, ' ', 0x07, 0xC0 | 5, ' ', 0x07};  // a run holds at most 64 cells
+    // clang-format on
     art::Imported compressed;
     const auto refusal = art::import_bytes(xbin_header(80, 1, art::xbin::compressed_flag) + runs, art::Format::xbin,
                                            picture, {}, compressed);
@@ -326,8 +341,9 @@ TEST(XbinReader, CompressedRunsOfEachKindGiveThePlainCells) {
 }
 
 TEST(XbinReader, TheStandardPaletteAndFontPassAndAnotherFontIsIgnoredWithANote) {
-    const Bytes palette = {0,  0,  0,  0,  0,  42, 0,  42, 0,  0,  42, 42, 42, 0,  0,  42, 0,  42, 42, 21, 0,  42, 42, 42,
-                           21, 21, 21, 21, 21, 63, 21, 63, 21, 21, 63, 63, 63, 21, 21, 63, 21, 63, 63, 63, 21, 63, 63, 63};
+    const Bytes palette = {0,  0,  0,  0,  0,  42, 0,  42, 0,  0,  42, 42, 42, 0,  0,  42,
+                           0,  42, 42, 21, 0,  42, 42, 42, 21, 21, 21, 21, 21, 63, 21, 63,
+                           21, 21, 63, 63, 63, 21, 21, 63, 21, 63, 63, 63, 21, 63, 63, 63};
     Bytes font(4096, 0);
     font[65 * 16 + 5] = 0x18;
     const std::uint8_t flags = art::xbin::palette_flag | art::xbin::font_flag;
@@ -355,7 +371,8 @@ TEST(ArtFile, TheFormatComesFromTheExtensionAndAForeignFontNameIsNoted) {
     art::sauce::Record record = record_of(art::sauce::character_data, art::sauce::ansi_file_type, 80);
     record.font = "Amiga Topaz 1";
     art::Imported imported;
-    ASSERT_FALSE(art::import_bytes(bytes_of("x") + art::sauce::encode(record), art::Format::ansi, picture, {}, imported));
+    ASSERT_FALSE(
+        art::import_bytes(bytes_of("x") + art::sauce::encode(record), art::Format::ansi, picture, {}, imported));
     ASSERT_EQ(imported.notes.size(), 1U);
     EXPECT_NE(imported.notes[0].find("Amiga Topaz 1"), std::string::npos);
 }
@@ -371,15 +388,19 @@ TEST(ContentText, RowsComeOutAsTheSourceFormatWritesThem) {
         const char* expected;
     };
     const Case cases[] = {
+        // clang-format off
         {"a blank picture row", {}, ' ', 0x07, "|"},
         {"a blank article row", {}, 0, 0x07, "|"},
-        {"text with colour changes", {{'a', 0x07}, {'b', 0x0E}, {'c', 0x1E}, {'d', 0x1F}}, ' ', 0x07, "|a{E}b{1E}c{F}d{07}"},
+        {"text with colour changes",
+         {{'a', 0x07}, {'b', 0x0E}, {'c', 0x1E}, {'d', 0x1F}}, ' ', 0x07, "|a{E}b{1E}c{F}d{07}"},
         {"the row painted to its end", {{'x', 0x4F}}, ' ', 0x4F, "|{4F}x"},
         {"an article row painted with zeros", {{'x', 0x4F}}, 0, 0x4F, "|{4F}x"},
-        {"blanks inside an article row are written", {{' ', 0x07}, {' ', 0x07}, {'x', 0x07}, {' ', 0x07}, {' ', 0x07}}, 0, 0x07,
-         "|  x  "},
-        {"glyphs, a brace and the raw bytes", {{0x00, 0x07}, {'{', 0x07}, {0xDB, 0x07}, {0x01, 0x07}, {0xFF, 0x07}, {'}', 0x07}},
+        {"blanks inside an article row are written",
+         {{' ', 0x07}, {' ', 0x07}, {'x', 0x07}, {' ', 0x07}, {' ', 0x07}}, 0, 0x07, "|  x  "},
+        {"glyphs, a brace and the raw bytes",
+         {{0x00, 0x07}, {'{', 0x07}, {0xDB, 0x07}, {0x01, 0x07}, {0xFF, 0x07}, {'}', 0x07}},
          ' ', 0x07, "|{#00}{{█☺\u00a0}"},
+        // clang-format on
     };
     for (const Case& c : cases) {
         std::vector<std::uint8_t> row;

@@ -43,7 +43,8 @@ void write_file(const fs::path& path, const std::string& text) {
 }
 
 const std::vector<art::Piece>& pieces() {
-    static const std::vector<art::Piece> all = art::magazine_pieces(file_bytes(fs::path(ZUD_GENERATED_DIR) / "tail.bin"));
+    static const std::vector<art::Piece> all =
+        art::magazine_pieces(file_bytes(fs::path(ZUD_GENERATED_DIR) / "tail.bin"));
     return all;
 }
 
@@ -102,7 +103,8 @@ TEST(ArtRoundTrip, EveryPieceComesBackCellForCellInEveryFormat) {
     for (const art::Piece& piece : pieces()) {
         for (const art::Format format : all_formats) {
             const std::string name = piece.name + art::extension_of(format);
-            const art::Exported exported = art::export_canvas(piece.canvas, format, piece.credits, piece.frame.blank_glyph);
+            const art::Exported exported =
+                art::export_canvas(piece.canvas, format, piece.credits, piece.frame.blank_glyph);
             art::Imported imported;
             const auto refusal = art::import_bytes(exported.bytes, format, piece.frame, {}, imported);
             ASSERT_FALSE(refusal) << name << ": byte " << refusal->offset << ": " << refusal->message;
@@ -145,7 +147,8 @@ TEST_F(ScratchSources, ImportedPiecesWrittenIntoTheSourcesCompileToTheSameData) 
         const fs::path sources = root / (std::string("from") + art::extension_of(format));
         fs::copy(root / "content", sources, fs::copy_options::recursive);
         for (const art::Piece& piece : pieces()) {
-            const art::Exported exported = art::export_canvas(piece.canvas, format, piece.credits, piece.frame.blank_glyph);
+            const art::Exported exported =
+                art::export_canvas(piece.canvas, format, piece.credits, piece.frame.blank_glyph);
             art::Imported imported;
             ASSERT_FALSE(art::import_bytes(exported.bytes, format, piece.frame, {}, imported)) << piece.name;
             const std::string rows = content_compiler::row_lines(imported.canvas.cells.data(), imported.canvas.rows,
@@ -169,8 +172,8 @@ TEST_F(ScratchSources, ImportedPiecesWrittenIntoTheSourcesCompileToTheSameData) 
         const fs::path out = root / (std::string("out") + art::extension_of(format));
         const Outcome compiled = compile(sources, out);
         ASSERT_EQ(compiled.status, 0) << compiled.messages;
-        EXPECT_TRUE(file_text(out / "content_data.cpp") == original) << "the sources from " << art::extension_of(format)
-                                                                      << " compile to other data";
+        EXPECT_TRUE(file_text(out / "content_data.cpp") == original)
+            << "the sources from " << art::extension_of(format) << " compile to other data";
         // and the sources really were rewritten, not left as they were
         EXPECT_NE(file_text(sources / "pictures" / "menu.txt"), file_text(root / "content" / "pictures" / "menu.txt"));
     }
@@ -205,13 +208,14 @@ TEST_F(ScratchSources, TheImporterWritesAPictureAndAnEntryWithTheirCredits) {
     write_file(root / "piece.XB", std::string(xb.bytes.begin(), xb.bytes.end()));
     const Outcome entry_run = run(import_command(root / "content", "entry asc11 4", root / "piece.XB"));
     ASSERT_EQ(entry_run.status, 0) << entry_run.messages;
-    EXPECT_NE(file_text(root / "content" / "articles" / "unit2.txt").find("@entry asc11 4\n# imported from piece.XB: \"" +
-                                                                       entry.credits.title + "\""),
+    EXPECT_NE(file_text(root / "content" / "articles" / "unit2.txt")
+                  .find("@entry asc11 4\n# imported from piece.XB: \"" + entry.credits.title + "\""),
               std::string::npos);
     // what was written compiles to the data the build holds
     const Outcome compiled = compile(root / "content", root / "out");
     ASSERT_EQ(compiled.status, 0) << compiled.messages;
-    EXPECT_TRUE(file_text(root / "out" / "content_data.cpp") == file_text(fs::path(ZUD_GENERATED_DIR) / "content_data.cpp"));
+    EXPECT_TRUE(file_text(root / "out" / "content_data.cpp") ==
+                file_text(fs::path(ZUD_GENERATED_DIR) / "content_data.cpp"));
 }
 
 TEST_F(ScratchSources, APictureWithoutItsMarksIsRefusedByTheCompilerAndChangesNothing) {
@@ -223,7 +227,8 @@ TEST_F(ScratchSources, APictureWithoutItsMarksIsRefusedByTheCompilerAndChangesNo
     const std::string before = file_text(root / "content" / "pictures" / "menu.txt");
     const Outcome outcome = run(import_command(root / "content", "picture menu", root / "menu.bin"));
     EXPECT_NE(outcome.status, 0);
-    EXPECT_NE(outcome.messages.find((root / "content" / "pictures" / "menu.txt").string() + ":row 18: column 12 must hold '['"),
+    EXPECT_NE(outcome.messages.find((root / "content" / "pictures" / "menu.txt").string() +
+                                    ":row 18: column 12 must hold '['"),
               std::string::npos)
         << outcome.messages;
     EXPECT_NE(outcome.messages.find("left as it was"), std::string::npos) << outcome.messages;
@@ -234,15 +239,16 @@ TEST_F(ScratchSources, TheImporterNamesTheFileAndTheByteOfARefusal) {
     write_file(root / "wide.ans", "fine\x1b[1;31mred\x1b[5m");
     const Outcome outcome = run(import_command(root / "content", "picture help", root / "wide.ans"));
     EXPECT_NE(outcome.status, 0);
-    EXPECT_NE(outcome.messages.find((root / "wide.ans").string() + ": byte 14: blinking or iCE colours"), std::string::npos)
+    EXPECT_NE(outcome.messages.find((root / "wide.ans").string() + ": byte 14: blinking or iCE colours"),
+              std::string::npos)
         << outcome.messages;
     const Outcome unknown = run(import_command(root / "content", "entry arti 11", root / "wide.ans"));
     EXPECT_NE(unknown.messages.find("no entry arti 11"), std::string::npos) << unknown.messages;
 }
 
 TEST_F(ScratchSources, TheExporterWritesAnAnsiAndABinaryFileOfEveryPiece) {
-    const Outcome outcome = run(std::string(ZUD_ART_EXPORT) + " '" + ZUD_GENERATED_DIR + "/tail.bin' '" +
-                                (root / "art").string() + "'");
+    const Outcome outcome =
+        run(std::string(ZUD_ART_EXPORT) + " '" + ZUD_GENERATED_DIR + "/tail.bin' '" + (root / "art").string() + "'");
     ASSERT_EQ(outcome.status, 0) << outcome.messages;
     EXPECT_NE(outcome.messages.find("wrote 82 files"), std::string::npos) << outcome.messages;
     std::size_t files = 0;
@@ -250,7 +256,8 @@ TEST_F(ScratchSources, TheExporterWritesAnAnsiAndABinaryFileOfEveryPiece) {
     EXPECT_EQ(files, 2 * pieces().size());
     for (const art::Piece& piece : pieces()) {
         for (const art::Format format : {art::Format::ansi, art::Format::bin}) {
-            const art::Exported expected = art::export_canvas(piece.canvas, format, piece.credits, piece.frame.blank_glyph);
+            const art::Exported expected =
+                art::export_canvas(piece.canvas, format, piece.credits, piece.frame.blank_glyph);
             EXPECT_TRUE(file_bytes(root / "art" / (piece.name + art::extension_of(format))) == expected.bytes)
                 << piece.name << art::extension_of(format);
         }

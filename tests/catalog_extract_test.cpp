@@ -105,10 +105,10 @@ TEST_F(ExtractTest, ACatalogFileThatCannotBeCreatedLeaves103) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove("Zud4.Dat");
-        fs::permissions(directory, c.writable_directory ? fs::perms::all
-                                                         : fs::perms::owner_all | fs::perms::group_read |
-                                                               fs::perms::group_exec | fs::perms::others_read |
-                                                               fs::perms::others_exec);
+        fs::permissions(directory, c.writable_directory
+                                       ? fs::perms::all
+                                       : fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                             fs::perms::others_read | fs::perms::others_exec);
         if (c.read_only_file) {
             write_file("Zud4.Dat", "protected");
             fs::permissions("Zud4.Dat", read_only);

@@ -64,7 +64,9 @@ protected:
         });
     }
     static int run_entry() {
-        return run([] { data.details = catalog::load_entry_details(data.catalog_file, data.section_key.view(), data.chosen_entry); });
+        return run([] {
+            data.details = catalog::load_entry_details(data.catalog_file, data.section_key.view(), data.chosen_entry);
+        });
     }
 
     static std::vector<std::string> titles(int from, int to) {
@@ -82,11 +84,13 @@ protected:
 };
 
 // Two sections the way the shipped catalog holds them: no EOS, no EOF.
+// clang-format off
 const std::string two_sections = ".\r\n" "intro\r\n" +
     std::string(marker) + "\r\nwelcome\r\nthe editors\r\nthe editor speaks\r\n17\r\n" +
     std::string(marker) + "\r\nread me\r\nthe editors\r\nkeys and credits\r\n35\r\n" +
     "arti\r\n" +
     std::string(marker) + "\r\nshading\r\nkelpie\r\nhalftone blocks\r\n141\r\n";
+// clang-format on
 
 TEST_F(ReaderTest, ListReadsTitlesAndDescriptionsOfItsSection) {
     write_file("Zud4.Dat", two_sections);
@@ -112,6 +116,7 @@ TEST_F(ReaderTest, ListSearchAndStopRules) {
         std::uint8_t count;
         std::vector<std::string> slots_1_to_3;
     } const cases[] = {
+        // clang-format off
         {"a key not held leaves every slot", ".\r\nsec\r\n" + e1, "other", 2, {"old", "old", "old"}},
         {"a key with a trailing blank is not found", "sec \r\n" + e1, "sec", 1, {"old", "old", "old"}},
         {"letter case counts", "SEC\r\n" + e1, "sec", 1, {"old", "old", "old"}},
@@ -131,6 +136,7 @@ TEST_F(ReaderTest, ListSearchAndStopRules) {
         {"Ctrl-Z hides what follows", "sec\r\n" + e1 + "\x1A" + e2, "sec", 3, {"one", "old", "old"}},
         {"the rest of a long line is skipped, not read as a line", std::string(255, 'x') + "sec\r\n" + e1, "sec",
          1, {"old", "old", "old"}},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -179,7 +185,7 @@ TEST_F(ReaderTest, EntryDetailsFollowTheNthMarkerAfterTheKey) {
         {"sec", 1, "one", "ann", 17},
         // EOS, EOF and other keys mean nothing here; the title and author are cut to 30
         {"sec", 2, std::string(30, 'T'), std::string(30, 'A'), 35},
-        {"sec", 3, "", "", 0},    // fewer markers: read to the end
+        {"sec", 3, "", "", 0},     // fewer markers: read to the end
         {"absent", 1, "", "", 0},  // a key not held: read to the end
     };
     for (const Case& c : cases) {

@@ -44,6 +44,7 @@ TEST_F(TextFileTest, LinesEndAtCrAndStopAtCtrlZ) {
     const std::string long_line(300, 'q');
     const std::string straddling(127, 's');  // its CR is the read-ahead's last byte, the LF the next one's first
     const LineCase cases[] = {
+        // clang-format off
         {"CR LF ends a line", "ab\r\ncd\r\n", 255, {"ab", "cd"}, true},
         {"CR alone ends a line", "ab\rcd", 255, {"ab", "cd"}, true},
         {"a lone LF is part of the line", "ab\ncd\r\nx", 255, {"ab\ncd", "x"}, true},
@@ -59,6 +60,7 @@ TEST_F(TextFileTest, LinesEndAtCrAndStopAtCtrlZ) {
         {"a line end across the read-ahead", straddling + "\r\nnext", 255, {straddling, "next"}, true},
         {"control bytes and zero are characters", std::string("\x15\x1C\r\n\0a\r\n", 7), 255,
          {"\x15\x1C", std::string("\0a", 2)}, true},
+        // clang-format on
     };
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -80,6 +82,7 @@ struct IntegerCase {
 
 TEST_F(TextFileTest, IntegerFormsAndTheSkipAroundThem) {
     const IntegerCase cases[] = {
+        // clang-format off
         {"206\r\nnext", 206, 0, "next"},
         {"+12\r\nnext", 12, 0, "next"},
         {"-1\r\n", -1, 0, ""},
@@ -107,6 +110,7 @@ TEST_F(TextFileTest, IntegerFormsAndTheSkipAroundThem) {
         {"$FG", 0, 106, ""},
         {"1.5", 0, 106, ""},
         {"0x10", 0, 106, ""},
+        // clang-format on
     };
     for (const IntegerCase& c : cases) {
         SCOPED_TRACE(c.bytes);
@@ -208,8 +212,7 @@ TEST_F(TextFileTest, EraseDeletesByTheBoundName) {
 TEST_F(TextFileTest, AReadOnlyFileIsNotErased) {
     child::open_to_everyone(directory.string());  // a directory where the user could delete anything
     write_file("Zud4.Dat", "x");
-    std::filesystem::permissions("Zud4.Dat", std::filesystem::perms::owner_read |
-                                                 std::filesystem::perms::group_read |
+    std::filesystem::permissions("Zud4.Dat", std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
                                                  std::filesystem::perms::others_read);
     const child::Outcome outcome = child::run([](child::Outcome& out) {
         child::become_unprivileged();

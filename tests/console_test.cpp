@@ -44,8 +44,8 @@ TEST_F(ConsoleTest, MoveCursorClampsSignedBytes) {
     struct Case {
         int column, row, want_column, want_row;
     };
-    const Case cases[] = {{0, 0, 1, 1},   {255, 255, 1, 1}, {100, 30, 80, 28}, {80, 25, 80, 25},
-                          {-5, 27, 1, 27}, {127, 28, 80, 28}, {128, 1, 1, 1},   {41, 12, 41, 12}};
+    const Case cases[] = {{0, 0, 1, 1},    {255, 255, 1, 1},  {100, 30, 80, 28}, {80, 25, 80, 25},
+                          {-5, 27, 1, 27}, {127, 28, 80, 28}, {128, 1, 1, 1},    {41, 12, 41, 12}};
     for (const Case& c : cases) {
         console::move_cursor(static_cast<std::int8_t>(c.column), static_cast<std::int8_t>(c.row));
         EXPECT_EQ(console::cursor().column, c.want_column) << c.column << "," << c.row;
@@ -69,7 +69,9 @@ TEST_F(ConsoleTest, SetTextColourKeepsTheBackgroundAndTurnsHighColoursIntoBlink)
 TEST_F(ConsoleTest, OutputRulesForControlBytesAndGlyphs) {
     console::set_text_colour(14);
     console::move_cursor(10, 5);
+    // clang-format off
     console::write_text(std::string("ab\x08" "c\x07", 5));
+    // clang-format on
     EXPECT_EQ(row_text(5, 10, 11), "ac");
     EXPECT_EQ(console::cursor().column, 12);
     EXPECT_EQ(bells(), 1);
@@ -220,7 +222,9 @@ TEST_F(ConsoleTest, ARunOfPausesMakesUpALateWakeUpButNotAHoldOverTheBound) {
         {"a step and more late: the next is not shown", ms(10), ms(7), {ms(5), ms(17), ms(17), ms(20), ms(25)}},
         {"a hold up to the bound is made up", ms(10), ms(46), {ms(5), ms(56), ms(56), ms(56), ms(56)}},
         {"a hold over the bound is not", ms(10), ms(51), {ms(5), ms(61), ms(66), ms(71), ms(76)}},
-        {"a stopped process resumes at the pace", ms(10), ms(60'000),
+        {"a stopped process resumes at the pace",
+         ms(10),
+         ms(60'000),
          {ms(5), ms(60'010), ms(60'015), ms(60'020), ms(60'025)}},
     };
     for (const Case& c : cases) {

@@ -44,8 +44,7 @@ struct Outcome {
 
 Outcome compile(const fs::path& sources, const fs::path& out) {
     fs::create_directories(out);
-    const std::string command =
-        std::string(ZUD_CONTENTC) + " '" + sources.string() + "' '" + out.string() + "' 2>&1";
+    const std::string command = std::string(ZUD_CONTENTC) + " '" + sources.string() + "' '" + out.string() + "' 2>&1";
     Outcome run{0, {}};
     FILE* pipe = ::popen(command.c_str(), "r");
     char buffer[512];
@@ -73,8 +72,7 @@ TEST_F(ContentCompiler, TheShippedSourcesCompile) {
 }
 
 TEST_F(ContentCompiler, LetsArtAndPunctuationRunUnderTheViewersMarks) {
-    replace_in(root / "content/articles/unit4.txt", "\n|\n",
-               "\n|{1}███:" + std::string(68, ' ') + "|____|██\n");
+    replace_in(root / "content/articles/unit4.txt", "\n|\n", "\n|{1}███:" + std::string(68, ' ') + "|____|██\n");
     const Outcome run = compile(root / "content", root / "out");
     EXPECT_EQ(run.status, 0) << run.messages;
 }
@@ -86,6 +84,7 @@ TEST_F(ContentCompiler, RefusesFaultsWithFileAndLine) {
         const char* expected;  // part of the message
     };
     const Case cases[] = {
+        // clang-format off
         {"a glyph outside code page 437",
          [](const fs::path& c) { replace_in(c / "articles/unit5.txt", "\n|", "\n|€"); },
          "unit5.txt:"},
@@ -105,13 +104,17 @@ TEST_F(ContentCompiler, RefusesFaultsWithFileAndLine) {
          [](const fs::path& c) { replace_in(c / "pictures/intro.txt", "\n|\n", "\n|    *\n"); },
          "intro.txt:row 1"},
         {"a hill below the intro's title, where the caption and the bar are drawn",
-         [](const fs::path& c) { replace_in(c / "pictures/intro.txt", "{8}──\n|\n|\n|\n|\n|\n|\n|\n", "{8}──\n|\n|\n|\n|\n|\n|\n|   ▄▄▄\n"); },
+         [](const fs::path& c) {
+             replace_in(c / "pictures/intro.txt", "{8}──\n|\n|\n|\n|\n|\n|\n|\n", "{8}──\n|\n|\n|\n|\n|\n|\n|   ▄▄▄\n");
+         },
          "intro.txt:row 23"},
         {"blinking colour",
          [](const fs::path& c) { replace_in(c / "articles/unit1.txt", "\n|", "\n|{9F}"); },
          "would blink"},
         {"a gallery piece whose first row lies under the viewer's marks",
-         [](const fs::path& c) { replace_in(c / "articles/unit2.txt", "@entry asc11 1\n|", "@entry asc11 1\n|   █\n#"); },
+         [](const fs::path& c) {
+             replace_in(c / "articles/unit2.txt", "@entry asc11 1\n|", "@entry asc11 1\n|   █\n#");
+         },
          ": asc11 1: column 4 of the first row"},
         {"a word in column 4, under the viewer's colon",
          [](const fs::path& c) { replace_in(c / "articles/unit4.txt", "\n|\n", "\n|   words\n"); },
@@ -128,6 +131,7 @@ TEST_F(ContentCompiler, RefusesFaultsWithFileAndLine) {
         {"a catalog section out of order",
          [](const fs::path& c) { replace_in(c / "catalog.txt", "arti\n", "artx\n"); },
          "section key line"},
+        // clang-format on
     };
     for (const Case& c : cases) {
         fs::remove_all(root / "content");

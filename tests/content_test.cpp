@@ -44,8 +44,8 @@ TEST(ArticleTable, FindArticleMatchesKeysWholeAndExactly) {
     EXPECT_EQ(content::find_article("arti", 5), (content::ArticleRef{7, 231}));
     EXPECT_EQ(content::find_article("packs", 1), (content::ArticleRef{2, 231}));
     EXPECT_EQ(content::find_article("intro", 2), (content::ArticleRef{2, 266}));
-    for (const auto& [key, entry] : {std::pair{"packs", 2}, {"bb5", 0}, {"art", 1}, {"ARTI", 1}, {"arti ", 1},
-                                     {"asc11", 13}, {"", 1}}) {
+    for (const auto& [key, entry] :
+         {std::pair{"packs", 2}, {"bb5", 0}, {"art", 1}, {"ARTI", 1}, {"arti ", 1}, {"asc11", 13}, {"", 1}}) {
         EXPECT_FALSE(content::find_article(key, static_cast<std::uint16_t>(entry)).has_value()) << key << " " << entry;
     }
 }
@@ -90,9 +90,12 @@ TEST(StoredContent, PicturesCarryTheMarksTheCodeDrawsOn) {
     }
     const auto& viewer = content::viewer_screen();
     for (const positions::At field : {viewer_at::author, viewer_at::title}) {
-        EXPECT_EQ(row(viewer, field.row, viewer_at::field_dots_column, viewer_at::field_dots_column + viewer_at::field_dots), std::string(26, '.') + "]");
+        EXPECT_EQ(
+            row(viewer, field.row, viewer_at::field_dots_column, viewer_at::field_dots_column + viewer_at::field_dots),
+            std::string(26, '.') + "]");
     }
-    EXPECT_EQ(row(viewer, viewer_at::percent_sign.row, viewer_at::percent_sign.column, viewer_at::percent_sign.column), "%");
+    EXPECT_EQ(row(viewer, viewer_at::percent_sign.row, viewer_at::percent_sign.column, viewer_at::percent_sign.column),
+              "%");
     EXPECT_EQ(row(viewer, viewer_at::line_numbers_open.row, viewer_at::line_numbers_open.column,
                   viewer_at::line_numbers_open.column + 8),
               "[   /   ]");
@@ -105,7 +108,8 @@ TEST(StoredContent, PicturesCarryTheMarksTheCodeDrawsOn) {
     const auto& intro = content::intro_screen();
     for (int c = 17; c <= 65; ++c) EXPECT_EQ(attribute_at(intro, c, 23) & 0x70, 0) << c;
     const auto& closing = content::closing_screen();
-    for (int r = 21; r <= 25; ++r) EXPECT_EQ(row(closing, r).find_first_not_of(std::string(" \0", 2)), std::string::npos);
+    for (int r = 21; r <= 25; ++r)
+        EXPECT_EQ(row(closing, r).find_first_not_of(std::string(" \0", 2)), std::string::npos);
 }
 
 std::string read_tail() {

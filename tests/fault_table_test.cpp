@@ -30,7 +30,7 @@ using namespace scripted;
 using screen_text::list_row;
 using screen_text::row;
 
-constexpr Micros step = ms(3000);                 // between keys: longer than any slide pair
+constexpr Micros step = ms(3000);  // between keys: longer than any slide pair
 constexpr uid_t nobody = 65534;
 
 // What a run showed when it ended, in a form a child process can hand back as text.
@@ -45,8 +45,8 @@ struct RunReport {
     // Fields apart by the unit separator, which none of them holds.
     std::string text() const {
         std::ostringstream out;
-        out << exit_code << '\x1F' << output << '\x1F' << screen << '\x1F' << cursor_hidden << '\x1F' << ended
-            << '\x1F' << intro_bar;
+        out << exit_code << '\x1F' << output << '\x1F' << screen << '\x1F' << cursor_hidden << '\x1F' << ended << '\x1F'
+            << intro_bar;
         return out.str();
     }
     static RunReport from_text(const std::string& text) {
@@ -305,16 +305,20 @@ TEST_F(FaultTable, OddCatalogsAreReadByTheirRulesAndTheRunGoesOn) {
     std::string ctrl_z_middle = shipped;
     ctrl_z_middle[shipped.find(marker, shipped.find(marker) + 2)] = '\x1A';
     // A line of 300 characters before the key, and a title of 300.
-    const std::string long_lines = copy_with_catalog(std::string(300, '-') + "\r\nintro\r\n" + std::string(marker) +
-                                                     "\r\n" + std::string(300, 'T') + "\r\nthe editors\r\nspeaks\r\n17\r\n");
+    const std::string long_lines =
+        copy_with_catalog(std::string(300, '-') + "\r\nintro\r\n" + std::string(marker) + "\r\n" +
+                          std::string(300, 'T') + "\r\nthe editors\r\nspeaks\r\n17\r\n");
     struct Case {
         const char* what;
         std::string copy;
         Seen seen;
     } const cases[] = {
         {"LF-only line ends", lf_only, {entry_row(1, ""), entry_row(2, ""), title_on_frame("")}},
-        {"a Ctrl-Z in the middle", ctrl_z_middle, {entry_row(1, first_title), entry_row(2, ""), title_on_frame(first_title)}},
-        {"lines longer than 255 characters", long_lines,
+        {"a Ctrl-Z in the middle",
+         ctrl_z_middle,
+         {entry_row(1, first_title), entry_row(2, ""), title_on_frame(first_title)}},
+        {"lines longer than 255 characters",
+         long_lines,
          {entry_row(1, std::string(18, 'T')), entry_row(2, ""), title_on_frame(std::string(30, 'T'))}},
     };
     for (const Case& c : cases) {
@@ -328,9 +332,9 @@ TEST_F(FaultTable, OddCatalogsAreReadByTheirRulesAndTheRunGoesOn) {
 }
 
 TEST_F(FaultTable, ALineCountThatIsNoNumberEndsTheRunWith106) {
-    write_executable_ending_with(copy_with_catalog(crlf_lines({"intro", marker, "editorial", "the editors",
-                                                               "the editor speaks", "12abc", marker, "read me",
-                                                               "the editors", "keys", "35"})));
+    write_executable_ending_with(
+        copy_with_catalog(crlf_lines({"intro", marker, "editorial", "the editors", "the editor speaks", "12abc", marker,
+                                      "read me", "the editors", "keys", "35"})));
     key(ms(8000), enter);  // the first main-menu item: the intro section
     key(ms(9000), enter);  // its first entry
     const RunReport report = run_and_report();

@@ -68,6 +68,7 @@ TEST_F(FileHostCalls, EachHostFaultBecomesTheSystemsNumberAndTheFileStaysConsist
         std::uint8_t number;
         int after = 0;  // calls of its kind that go through first
     } const cases[] = {
+        // clang-format off
         {"an open the disk fails", Call::open, EIO, [] { auto f = record("data"); files::open_existing(f); }, 162},
         {"an open refused", Call::open, EACCES, [] { auto f = text("data"); files::open_for_reading(f); }, 5},
         {"a create on a write-protected disk", Call::open, EROFS, [] { auto f = record("new"); files::create(f); }, 150},
@@ -140,6 +141,7 @@ TEST_F(FileHostCalls, EachHostFaultBecomesTheSystemsNumberAndTheFileStaysConsist
          162},
         {"a delete on a write-protected disk", Call::unlink, EROFS, [] { files::erase(text("data")); }, 150},
         {"a delete of a file in use", Call::unlink, EBUSY, [] { files::erase(text("data")); }, 152},
+        // clang-format on
     };
     const std::size_t descriptors = open_descriptors();
     for (const Case& c : cases) {
@@ -280,7 +282,8 @@ std::string read_only_outcome(bool erase) {
     }
     std::string outcome = std::to_string(run_end::pending_io_error()) + " ";
     struct stat status {};
-    if (::lstat("Zud4.Dat", &status) == 0) outcome += std::to_string(status.st_mode & 07777) + " " + std::to_string(status.st_size);
+    if (::lstat("Zud4.Dat", &status) == 0)
+        outcome += std::to_string(status.st_mode & 07777) + " " + std::to_string(status.st_size);
     return outcome;
 }
 

@@ -25,10 +25,10 @@ constexpr Micros slide_pair = ms((196 + 189) * 5);
 
 struct FloodCase {
     const char* where;
-    int enters_before;          // Enter on the main menu's first item, then on the list's first entry
-    std::uint8_t flood_key;     // an extended key, held down
-    int escs_after;             // back out to the main menu and leave
-    Micros longest_answer;      // from the first Esc after the flood to the end of the run
+    int enters_before;       // Enter on the main menu's first item, then on the list's first entry
+    std::uint8_t flood_key;  // an extended key, held down
+    int escs_after;          // back out to the main menu and leave
+    Micros longest_answer;   // from the first Esc after the flood to the end of the run
 };
 
 using KeyFlood = ProgramFixture;

@@ -73,7 +73,7 @@ TEST_F(MainMenuTest, DownSlidesOutRightAndInFromTheLeftAtFiveMillisecondsAStep) 
     for (std::size_t i = 1; i < 189 + 196 + 189; ++i) ASSERT_EQ(all[i].time - all[i - 1].time, ms(5)) << i;
     // After the Down the new label rests at 37-43, the letters having come in from 7 down to 1.
     const screen::ScreenImage& rested = all[189 + 196 + 189 - 1].grid;
-    EXPECT_EQ(row(rested, 18, 37, 42), "art1cl");  // letter 7 just took its place at 43
+    EXPECT_EQ(row(rested, 18, 37, 42), "art1cl");                       // letter 7 just took its place at 43
     EXPECT_EQ(screen_text::char_at(all[189 + 196].grid, 14, 18), 's');  // letter 7 first
     EXPECT_EQ(now(), slide_in_right + slide_out_right + slide_in_right + slide_out_right);
     EXPECT_TRUE(track_blank_but(console::grid(), 0));  // Esc took the label off
@@ -189,10 +189,10 @@ TEST_F(MainMenuTest, UnacceptedKeysChangeNothing) {
 }
 
 TEST_F(MainMenuTest, HelpShowsUntilAKeyWhichIsDiscardedThenTheLabelComesInFromTheLeft) {
-    extended_key(0, up);       // leftward: the label would come in from the right
-    key(ms(4000), ';');        // the semicolon is F1's code
-    key(ms(9000), 'x');        // ends the help, never reaches the menu
-    key(ms(9000), 'y');        // also discarded by the flush
+    extended_key(0, up);  // leftward: the label would come in from the right
+    key(ms(4000), ';');   // the semicolon is F1's code
+    key(ms(9000), 'x');   // ends the help, never reaches the menu
+    key(ms(9000), 'y');   // also discarded by the flush
     key(ms(12000), enter);
     choice = menus::run_main_menu();
     bool help_seen = false;

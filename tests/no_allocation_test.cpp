@@ -36,16 +36,16 @@ using NoAllocation = ProgramFixture;
 TEST_F(NoAllocation, AWholeRunAllocatesNothing) {
     Micros t = ms(8000);
     const auto next = [&t](Micros step) { return t += step; };
-    extended_key(t, down);                 // art1cls
+    extended_key(t, down);  // art1cls
     key(next(ms(3000)), enter);
     extended_key(next(ms(1000)), down);
-    key(next(ms(1000)), enter);            // arti 2 in the viewer
+    key(next(ms(1000)), enter);  // arti 2 in the viewer
     extended_key(next(ms(1000)), page_down);
     extended_key(next(ms(1000)), end);
     key(next(ms(1000)), 'Q');
     key(next(ms(1000)), esc);
     key(next(ms(1000)), esc);
-    key(next(ms(3000)), ';');              // help
+    key(next(ms(3000)), ';');  // help
     key(next(ms(1000)), 'x');
     key(next(ms(3000)), esc);
     count_frames_only();

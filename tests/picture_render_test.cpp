@@ -30,8 +30,7 @@ protected:
     }
     void SetUp() override { ASSERT_EQ(problem, "") << "font " << ZUD_PICTURE_FONT; }
 
-    static void place(screen::ScreenImage& grid, int column, int row, std::uint8_t character,
-                      std::uint8_t attribute) {
+    static void place(screen::ScreenImage& grid, int column, int row, std::uint8_t character, std::uint8_t attribute) {
         grid[screen::cell_offset(column, row)] = character;
         grid[screen::cell_offset(column, row) + 1] = attribute;
     }
@@ -70,10 +69,10 @@ TEST_F(PictureTest, GlyphsComeOutAsThePcDrawsThem) {
 
 TEST_F(PictureTest, CellsTakeTheirColoursFromTheAttribute) {
     static screen::ScreenImage grid{};
-    place(grid, 1, 1, 219, 0x04);   // full block, red
-    place(grid, 2, 1, ' ', 0x10);   // blank on blue
-    place(grid, 3, 1, 219, 0x06);   // full block, brown
-    place(grid, 4, 1, 'A', 0x9E);   // blinking yellow on blue
+    place(grid, 1, 1, 219, 0x04);    // full block, red
+    place(grid, 2, 1, ' ', 0x10);    // blank on blue
+    place(grid, 3, 1, 219, 0x06);    // full block, brown
+    place(grid, 4, 1, 'A', 0x9E);    // blinking yellow on blue
     place(grid, 80, 25, ' ', 0x40);  // the last cell, red background
     static pictures::Picture picture;
     pictures::draw_grid(grid, screen::Cursor{1, 1, screen::CursorShape::hidden}, *font, picture);

@@ -46,7 +46,9 @@ class PictureShotTest : public ProgramFixture {};
 TEST_F(PictureShotTest, StartAndEndScreens) {
     const scripted::Frame intro = pictures::run_shot(shot_named("intro"));
     EXPECT_TRUE(rows_match(intro.grid, content::intro_screen(), 1, 22));
-    EXPECT_EQ(screen_text::row(intro.grid, 23, 41, 64), "::::::::::::::::" " 100%),.");
+    EXPECT_EQ(screen_text::row(intro.grid, 23, 41, 64),
+              "::::::::::::::::"
+              " 100%),.");
     // Kept as the pause begins: the next screen comes only when the pause is over.
     const auto& frames = scripted::frames();
     const auto next = std::find_if(frames.begin(), frames.end(), [&](const auto& f) { return f.time > intro.time; });

@@ -59,15 +59,12 @@ struct WalkKey {
 // Every key the program knows, the capital letters and the semicolon that share their codes, and
 // keys that mean nothing anywhere. Esc is rarer, so that walks get deep.
 constexpr std::array<WalkKey, 27> walk_keys = {{
-    {true, up, "Up"},           {true, down, "Down"},          {true, page_up, "PgUp"},
-    {true, page_down, "PgDn"},  {true, home, "Home"},          {true, end, "End"},
-    {true, f1, "F1"},           {false, enter, "Enter"},       {false, enter, "Enter"},
-    {false, 'H', "H"},          {false, 'P', "P"},             {false, 'I', "I"},
-    {false, 'Q', "Q"},          {false, 'G', "G"},             {false, 'O', "O"},
-    {false, ';', ";"},          {false, 'h', "h"},             {false, 'p', "p"},
-    {false, ' ', "Space"},      {false, '\t', "Tab"},          {false, '7', "7"},
-    {true, 60, "F2"},           {true, 75, "Left"},            {true, 77, "Right"},
-    {true, 82, "Ins"},          {true, 83, "Del"},             {false, esc, "Esc"},
+    {true, up, "Up"},   {true, down, "Down"}, {true, page_up, "PgUp"}, {true, page_down, "PgDn"}, {true, home, "Home"},
+    {true, end, "End"}, {true, f1, "F1"},     {false, enter, "Enter"}, {false, enter, "Enter"},   {false, 'H', "H"},
+    {false, 'P', "P"},  {false, 'I', "I"},    {false, 'Q', "Q"},       {false, 'G', "G"},         {false, 'O', "O"},
+    {false, ';', ";"},  {false, 'h', "h"},    {false, 'p', "p"},       {false, ' ', "Space"},     {false, '\t', "Tab"},
+    {false, '7', "7"},  {true, 60, "F2"},     {true, 75, "Left"},      {true, 77, "Right"},       {true, 82, "Ins"},
+    {true, 83, "Del"},  {false, esc, "Esc"},
 }};
 
 // A spacing: mostly long enough for a slide pair to finish, often short enough to land in one.
@@ -109,7 +106,8 @@ std::string schedule_walk(std::mt19937& random) {
 bool rows_match(const screen::ScreenImage& grid, const screen::ScreenImage& picture, int from, int to) {
     const std::size_t begin = screen::cell_offset(1, from);
     const std::size_t finish = screen::cell_offset(1, to + 1);
-    return std::equal(grid.begin() + static_cast<std::ptrdiff_t>(begin), grid.begin() + static_cast<std::ptrdiff_t>(finish),
+    return std::equal(grid.begin() + static_cast<std::ptrdiff_t>(begin),
+                      grid.begin() + static_cast<std::ptrdiff_t>(finish),
                       picture.begin() + static_cast<std::ptrdiff_t>(begin));
 }
 
@@ -131,7 +129,8 @@ Shown shown(const screen::ScreenImage& grid) {
     if (rows_match(grid, content::list_screen(), 1, 15) && rows_match(grid, content::list_screen(), 21, 23) &&
         rows_match(grid, content::list_screen(), 25, 25)) {
         for (int r = 16; r <= 20; ++r) {
-            if (!cells_match(grid, content::list_screen(), r, 1, 26) || !cells_match(grid, content::list_screen(), r, 54, 80)) {
+            if (!cells_match(grid, content::list_screen(), r, 1, 26) ||
+                !cells_match(grid, content::list_screen(), r, 54, 80)) {
                 return Shown::other;
             }
         }
@@ -159,7 +158,7 @@ void require(bool holds, const Rule& rule) {
 // The track between the brackets holds one label at rest, on blanks.
 void check_track_at_rest(const screen::ScreenImage& grid) {
     static constexpr std::array<std::string_view, 7> labels = {" intr0 ", "art1cls", "1ntrvws", "rev1ews",
-                                                                 "artw0rk", "  bbs  ", "  x1t  "};
+                                                               "artw0rk", "  bbs  ", "  x1t  "};
     namespace menu = positions::menu;
     const std::string track = row(grid, menu::track_row, menu::track_first, menu::track_last);
     // From the left a label rests from column 37, from the right one column further.
@@ -183,7 +182,8 @@ void check_list(const screen::ScreenImage& grid) {
     }
     require(known_section, "the list runs on a section the shell does not have");
     require(nav.list_selection >= 1 && nav.list_selection <= nav.entry_count, [&] {
-        return "list selection " + std::to_string(nav.list_selection) + " outside 1.." + std::to_string(nav.entry_count);
+        return "list selection " + std::to_string(nav.list_selection) + " outside 1.." +
+               std::to_string(nav.entry_count);
     });
     std::array<char, 8> number{};  // room for any byte: the rule above is what keeps it two digits
     std::snprintf(number.data(), number.size(), "%02d", nav.list_selection);
@@ -280,7 +280,8 @@ TEST_P(RandomWalk, EveryWalkKeepsToTheRulesAndEndsWithTheClosingPicture) {
             if (code != 0) failure = "exit code " + std::to_string(code) + ": " + std::string(standard_output());
             else if (console::grid() != content::closing_screen()) failure = "it ended without the closing picture";
             else if (console::cursor().shape != screen::CursorShape::underline || console::cursor().column != 1 ||
-                     console::cursor().row != 23) failure = "the cursor is not back at column 1 of row 23";
+                     console::cursor().row != 23)
+                failure = "the cursor is not back at column 1 of row 23";
             else if (std::filesystem::exists("Zud4.Dat")) failure = "the catalog file stayed";
             else if (!(nav.last_key == esc || (nav.last_key == enter && nav.menu_item == 7)))
                 failure = "the main menu did not leave with Esc or Enter on the exit item";
@@ -295,10 +296,12 @@ TEST_P(RandomWalk, EveryWalkKeepsToTheRulesAndEndsWithTheClosingPicture) {
     }
     if (runs >= shards * 50) {
         for (const Shown place : {Shown::menu, Shown::help, Shown::list, Shown::viewer}) {
-            EXPECT_GT(waits_on[static_cast<std::size_t>(place)], 0) << "no walk waited on picture " << static_cast<int>(place);
+            EXPECT_GT(waits_on[static_cast<std::size_t>(place)], 0)
+                << "no walk waited on picture " << static_cast<int>(place);
         }
     }
-    std::printf("waits on the menu %d, help %d, list %d, viewer %d\n", waits_on[1], waits_on[2], waits_on[3], waits_on[4]);
+    std::printf("waits on the menu %d, help %d, list %d, viewer %d\n", waits_on[1], waits_on[2], waits_on[3],
+                waits_on[4]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, RandomWalk, ::testing::Range(0, shards));

@@ -14,7 +14,8 @@ namespace {
 using real::Real;
 
 std::string text(Real value, int width = 3, int decimals = 0) {
-    return std::string(real::format(value, static_cast<std::int16_t>(width), static_cast<std::int16_t>(decimals)).view());
+    return std::string(
+        real::format(value, static_cast<std::int16_t>(width), static_cast<std::int16_t>(decimals)).view());
 }
 
 TEST(Real, IntegersConvertExactly) {
@@ -47,9 +48,11 @@ TEST(Real, ProductsAndComparisons) {
 
 TEST(WriteReal, FixedPointTextOfTheWritersExamples) {
     const std::pair<double, const char*> cases[] = {
+        // clang-format off
         {12.5, " 13"}, {10.5, " 10"}, {12.49, " 12"}, {0.5, "  1"}, {0.49, "  0"},
         {7.0, "  7"},  {100.0, "100"}, {0.0, "  0"},  {-5.0, " -5"},
         {99.5, " 99"},  // 99.5 / 100 rounds to a real just below 0.995, as 10.5 / 10 does
+        // clang-format on
     };
     for (const auto& [value, expected] : cases) {
         EXPECT_EQ(text(real::from_double(value)), expected) << value;
@@ -74,8 +77,8 @@ std::string shown_percentage(int top, int count) {
 
 TEST(WriteReal, EveryViewerStateShowsTheExactPercentageRoundedWithTheKnownExceptions) {
     std::set<std::pair<int, int>> shown_lower;  // (count, top) that round a half down
-    for (const int top : {5, 7, 15, 17, 25, 31, 35, 41, 45, 51, 55, 61, 71, 73, 81, 83, 89, 91, 93, 97,
-                          101, 103, 105, 111, 115, 123, 131, 133, 141, 147, 153, 157, 167, 173, 181, 183}) {
+    for (const int top : {5,  7,  15,  17,  25,  31,  35,  41,  45,  51,  55,  61,  71,  73,  81,  83,  89,  91,
+                          93, 97, 101, 103, 105, 111, 115, 123, 131, 133, 141, 147, 153, 157, 167, 173, 181, 183}) {
         shown_lower.insert({200, top});
     }
     for (const auto& state : {std::pair{40, 5}, {80, 26}, {120, 47}, {160, 68}, {240, 110}}) {

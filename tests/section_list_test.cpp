@@ -70,9 +70,8 @@ TEST_F(SectionListTest, RowsAroundTheSelection) {
         int rows[5];  // the entry on rows 16-20, 0 for a blank row
     };
     const Case cases[] = {
-        {1, 1, {0, 0, 1, 0, 0}},    {2, 1, {0, 0, 1, 2, 0}},      {2, 2, {0, 1, 2, 0, 0}},
-        {12, 10, {8, 9, 10, 11, 12}}, {10, 10, {8, 9, 10, 0, 0}}, {12, 1, {0, 0, 1, 2, 3}},
-        {3, 0, {0, 0, 1, 2, 3}},  // a selection of 0 is made 1
+        {1, 1, {0, 0, 1, 0, 0}},    {2, 1, {0, 0, 1, 2, 0}},  {2, 2, {0, 1, 2, 0, 0}}, {12, 10, {8, 9, 10, 11, 12}},
+        {10, 10, {8, 9, 10, 0, 0}}, {12, 1, {0, 0, 1, 2, 3}}, {3, 0, {0, 0, 1, 2, 3}},  // a selection of 0 is made 1
     };
     for (const Case& c : cases) {
         SetUp();
@@ -87,7 +86,10 @@ TEST_F(SectionListTest, RowsAroundTheSelection) {
         }
         const int s = c.selection == 0 ? 1 : c.selection;
         const std::string description = "about " + std::to_string(s);
-        EXPECT_EQ(row(console::grid(), 24, 41 - static_cast<int>(description.size()) / 2, 40 + static_cast<int>(description.size()) / 2 + 1).substr(0, description.size()), description);
+        EXPECT_EQ(row(console::grid(), 24, 41 - static_cast<int>(description.size()) / 2,
+                      40 + static_cast<int>(description.size()) / 2 + 1)
+                      .substr(0, description.size()),
+                  description);
         EXPECT_EQ(choice.item, s);
         EXPECT_EQ(choice.key, enter);
     }

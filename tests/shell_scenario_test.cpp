@@ -44,7 +44,9 @@ TEST_F(ShellScenario, TheIntroShowsTheFullBarAndANormalEndDeletesTheCatalog) {
     }
     ASSERT_NE(intro_frame, nullptr);
     const screen::ScreenImage& intro = intro_frame->grid;
-    EXPECT_EQ(row(intro, 23, 17, 64), ".,(extract1ng dat fil3- ::::::::::::::::" " 100%),.");
+    EXPECT_EQ(row(intro, 23, 17, 64),
+              ".,(extract1ng dat fil3- ::::::::::::::::"
+              " 100%),.");
     EXPECT_EQ(row(intro, 23, 1, 16), row(content::intro_screen(), 23, 1, 16));
     EXPECT_EQ(row(intro, 1, 1, 80), row(content::intro_screen(), 1, 1, 80));
 }
@@ -74,22 +76,22 @@ TEST_F(ShellScenario, EnterOnTheExitItemLeavesLikeEsc) {
 }
 
 TEST_F(ShellScenario, KeysQueuedWhenALeavesTheListAreDiscarded) {
-    key(menu_ready, enter);              // opens "intro"
-    key(menu_ready + ms(3000), esc);     // leaves the list...
-    key(menu_ready + ms(3000), enter);   // ...and this one, queued with it, is discarded
-    key(menu_ready + ms(9000), esc);     // the main menu again: leave
+    key(menu_ready, enter);             // opens "intro"
+    key(menu_ready + ms(3000), esc);    // leaves the list...
+    key(menu_ready + ms(3000), enter);  // ...and this one, queued with it, is discarded
+    key(menu_ready + ms(9000), esc);    // the main menu again: leave
     EXPECT_EQ(scripted_run::run_program(), 0);
 }
 
 TEST_F(ShellScenario, BackFromTheViewerTheListKeepsItsEntryAndANewVisitStartsAtOne) {
     Micros t = menu_ready;
     const auto at = [&t](Micros step) { return t += step; };
-    key(t, enter);                       // the main menu's item 1
-    extended_key(at(ms(3000)), down);    // entry 2 in the list
-    key(at(ms(1000)), enter);            // into the viewer
-    key(at(ms(1000)), esc);              // back to the list
-    key(at(ms(1000)), esc);              // back to the main menu
-    key(at(ms(3000)), enter);            // the same section again
+    key(t, enter);                     // the main menu's item 1
+    extended_key(at(ms(3000)), down);  // entry 2 in the list
+    key(at(ms(1000)), enter);          // into the viewer
+    key(at(ms(1000)), esc);            // back to the list
+    key(at(ms(1000)), esc);            // back to the main menu
+    key(at(ms(3000)), enter);          // the same section again
     key(at(ms(3000)), esc);
     key(at(ms(3000)), esc);
     EXPECT_EQ(scripted_run::run_program(), 0);
@@ -100,8 +102,8 @@ TEST_F(ShellScenario, BackFromTheViewerTheListKeepsItsEntryAndANewVisitStartsAtO
     }
     ASSERT_GE(selected_rows.size(), 4U);
     EXPECT_EQ(selected_rows[0], ".,(01 ");
-    EXPECT_EQ(selected_rows[1], ".,(02 ");   // before Enter
-    EXPECT_EQ(selected_rows[2], ".,(02 ");   // back from the viewer
+    EXPECT_EQ(selected_rows[1], ".,(02 ");  // before Enter
+    EXPECT_EQ(selected_rows[2], ".,(02 ");  // back from the viewer
     EXPECT_EQ(selected_rows.back(), ".,(01 ");
 }
 

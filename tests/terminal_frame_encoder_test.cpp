@@ -45,7 +45,7 @@ ScreenImage noise(std::uint32_t seed) {
 // An article line: words of its own, so that neighbouring lines differ all along.
 std::string article_line(int line) {
     static constexpr std::array<std::string_view, 8> words = {"pixel ", "shade ", "dither ", "ansi ",
-                                                              "block ", "glyph ", "scene ", "palette "};
+                                                              "block ", "glyph ", "scene ",  "palette "};
     std::string text;
     for (std::uint32_t seed = static_cast<std::uint32_t>(line) * 2654435761U; text.size() < 60;) {
         seed = seed * 1664525U + 1013904223U;
@@ -118,7 +118,7 @@ TEST_P(EveryPalette, EveryGlyphAndAttributeShowsAsOnThePc) {
     Fixture f(GetParam());
     ScreenImage all{};
     for (int i = 0; i < 2000; ++i) {
-        all[static_cast<std::size_t>(i) * 2] = static_cast<std::uint8_t>(i);        // every byte, 0-255
+        all[static_cast<std::size_t>(i) * 2] = static_cast<std::uint8_t>(i);          // every byte, 0-255
         all[static_cast<std::size_t>(i) * 2 + 1] = static_cast<std::uint8_t>(i / 7);  // every attribute
     }
     f.frame(all);
@@ -147,7 +147,9 @@ TEST_P(EveryPalette, AnyRunOfFramesEndsWithTheTerminalShowingTheLast) {
         const ScreenImage other = noise(step + 100);
         const int mode = static_cast<int>(step % 4);
         for (std::size_t i = 0; i < g.size(); i += 2) {
-            const bool take = mode == 0 ? (i / 2) % (37 + step) == 0 : mode == 1 ? (i / 160) % 3 == step % 3 : mode == 2;
+            const bool take = mode == 0   ? (i / 2) % (37 + step) == 0
+                              : mode == 1 ? (i / 160) % 3 == step % 3
+                                          : mode == 2;
             if (take) {
                 g[i] = other[i];
                 g[i + 1] = other[i + 1];
@@ -159,8 +161,8 @@ TEST_P(EveryPalette, AnyRunOfFramesEndsWithTheTerminalShowingTheLast) {
             for (int row = 5; row <= 20; ++row) {
                 const int from = row + lines;
                 for (int column = 1; column <= 80; ++column) {
-                    const std::size_t src = from >= 5 && from <= 20 ? screen::cell_offset(column, from)
-                                                                    : screen::cell_offset(column, row);
+                    const std::size_t src =
+                        from >= 5 && from <= 20 ? screen::cell_offset(column, from) : screen::cell_offset(column, row);
                     const ScreenImage& source = from >= 5 && from <= 20 ? before : other;
                     put(g, column, row, source[src], source[src + 1]);
                 }
@@ -328,13 +330,14 @@ TEST(FrameEncoder, RunsOfOneGlyphOrOfBlanksAreDrawnCellByCell) {
         std::uint8_t glyph;
         std::uint8_t attribute;
     };
-    for (const Case c : {Case{2, 40, 196, 0x0E}, Case{10, 79, 223, 0x0E}, Case{10, 80, 219, 0x1E}, Case{1, 80, '=', 0x07},
-                         Case{1, 80, ' ', 0x17}, Case{20, 60, 0, 0x40}, Case{5, 80, 255, 0x30}}) {
+    for (const Case c :
+         {Case{2, 40, 196, 0x0E}, Case{10, 79, 223, 0x0E}, Case{10, 80, 219, 0x1E}, Case{1, 80, '=', 0x07},
+          Case{1, 80, ' ', 0x17}, Case{20, 60, 0, 0x40}, Case{5, 80, 255, 0x30}}) {
         Fixture f(Colours::sixteen);
         ScreenImage g = page(1);
         for (int column = c.from; column <= c.to; ++column) put(g, column, 3, c.glyph, c.attribute);
         if (c.to < screen::columns) put(g, c.to + 1, 3, '#', 0x0E);  // a glyph right after it
-        put(g, 40, 4, 'y', 0x07);                                     // and on the next row
+        put(g, 40, 4, 'y', 0x07);                                    // and on the next row
         f.frame(page(1));
         const std::string bytes = f.frame(g);
         EXPECT_EQ(f.emulator.first_mismatch(g, vterm::Palette::sixteen), "") << c.from << "-" << c.to;

@@ -26,7 +26,8 @@ constexpr key_codes::KeyStroke insert = extended(key_codes::insert), del = exten
 
 std::string describe(const std::vector<key_codes::KeyStroke>& keys) {
     std::string text;
-    for (const key_codes::KeyStroke k : keys) text += "{" + std::to_string(k.code) + "," + std::to_string(k.scan_code) + "} ";
+    for (const key_codes::KeyStroke k : keys)
+        text += "{" + std::to_string(k.code) + "," + std::to_string(k.scan_code) + "} ";
     return text;
 }
 
@@ -51,6 +52,7 @@ struct Case {
 
 // What each terminal sends for the reader's keys, and for some it does not use.
 const std::vector<Case> sequences = {
+    // clang-format off
     {"xterm normal", "\x1b[A", {up}},          {"xterm normal", "\x1b[B", {down}},
     {"xterm normal", "\x1b[C", {right}},       {"xterm normal", "\x1b[D", {left}},
     {"xterm normal", "\x1b[H", {home}},        {"xterm normal", "\x1b[F", {end}},
@@ -79,40 +81,42 @@ const std::vector<Case> sequences = {
     {"any", "\t", {key_codes::KeyStroke{9, 0}}},          {"any", std::string_view("\0", 1), {key_codes::KeyStroke{0, 3}}},
     {"UTF-8", "\xc3\xa9", {key_codes::KeyStroke{130, 0}}}, {"UTF-8", "\xe2\x96\x91", {key_codes::KeyStroke{176, 0}}},
     {"any", "\x1b[Ax\x1bOB", {up, key_codes::KeyStroke{'x', 0}, down}},
+    // clang-format on
 };
 
 // Sequences that are no key of the PC's: gone without a trace, and what follows them is intact.
 const std::vector<std::string_view> swallowed = {
-    "\x1b[200~",        // bracketed paste
-    "\x1b[?1;2c",       // a device attributes reply
-    "\x1b[>0;276;0c",   // a secondary one
-    "\x1b[27;5;13~",    // xterm's modifyOtherKeys
-    "\x1b[I",           // focus in
-    "\x1b[99~",         // a numbered key nobody has
-    "\x1bOz",           // SS3 with an unknown final
-    "\x1bx",            // Alt+x
-    "\x1b[",            // Alt+[ (times out)
-    "\x1b[1;5",         // cut short by the timeout
-    "\x1b[[",           // the Linux console's function-key prefix, cut short
+    "\x1b[200~",                             // bracketed paste
+    "\x1b[?1;2c",                            // a device attributes reply
+    "\x1b[>0;276;0c",                        // a secondary one
+    "\x1b[27;5;13~",                         // xterm's modifyOtherKeys
+    "\x1b[I",                                // focus in
+    "\x1b[99~",                              // a numbered key nobody has
+    "\x1bOz",                                // SS3 with an unknown final
+    "\x1bx",                                 // Alt+x
+    "\x1b[",                                 // Alt+[ (times out)
+    "\x1b[1;5",                              // cut short by the timeout
+    "\x1b[[",                                // the Linux console's function-key prefix, cut short
     "\x1b[123456789012345678901234567890~",  // longer than any sequence
-    "\xe2\x82\xac",     // a character the PC's font lacks
-    "\xe2\x86\x90",     // the font's glyph for Esc (27), an arrow: typed, it is no Esc
-    "\xe2\x99\xaa",     // the glyph for CR (13), a note: no Enter
-    "\xe2\x98\xba",     // the glyph for 1
-    "\xe2\x8c\x82",     // the glyph for 127
-    "\x80\xbf",         // stray UTF-8 continuation bytes
-    "\x1b]11;rgb:0000/0000/0000\x1b\\",  // a background colour reply, ended by ST
-    "\x1b]10;rgb:ffff/ffff/ffff\x07",     // a foreground one, ended by BEL
-    "\x1bP1+r436f=323536\x1b\\",        // a capability reply (DCS)
-    "\x1b_Gi=1;OK\x1b\\",              // a graphics reply (APC)
-    "\x1b]52;c;aGVsbG8=\x18",            // a string cancelled by CAN
-    "\x1b]0;a title that never ends",     // cut short by the timeout
+    "\xe2\x82\xac",                          // a character the PC's font lacks
+    "\xe2\x86\x90",                          // the font's glyph for Esc (27), an arrow: typed, it is no Esc
+    "\xe2\x99\xaa",                          // the glyph for CR (13), a note: no Enter
+    "\xe2\x98\xba",                          // the glyph for 1
+    "\xe2\x8c\x82",                          // the glyph for 127
+    "\x80\xbf",                              // stray UTF-8 continuation bytes
+    "\x1b]11;rgb:0000/0000/0000\x1b\\",      // a background colour reply, ended by ST
+    "\x1b]10;rgb:ffff/ffff/ffff\x07",        // a foreground one, ended by BEL
+    "\x1bP1+r436f=323536\x1b\\",             // a capability reply (DCS)
+    "\x1b_Gi=1;OK\x1b\\",                    // a graphics reply (APC)
+    "\x1b]52;c;aGVsbG8=\x18",                // a string cancelled by CAN
+    "\x1b]0;a title that never ends",        // cut short by the timeout
 };
 
 TEST(KeyDecoder, EachTerminalsSequencesGiveThePcKeys) {
     for (const Case& c : sequences) {
         Decoder d;
-        EXPECT_EQ(describe(decode(d, c.bytes)), describe(c.keys)) << c.terminal << ": " << testing::PrintToString(std::string(c.bytes));
+        EXPECT_EQ(describe(decode(d, c.bytes)), describe(c.keys))
+            << c.terminal << ": " << testing::PrintToString(std::string(c.bytes));
     }
 }
 
@@ -130,7 +134,8 @@ TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
         Decoder d;
         // Timed out or not, the next key arrives as itself.
         EXPECT_EQ(describe(decode(d, bytes)), "") << testing::PrintToString(std::string(bytes));
-        EXPECT_EQ(describe(decode(d, "a")), describe({key_codes::KeyStroke{'a', 0}})) << testing::PrintToString(std::string(bytes));
+        EXPECT_EQ(describe(decode(d, "a")), describe({key_codes::KeyStroke{'a', 0}}))
+            << testing::PrintToString(std::string(bytes));
         Decoder e;
         EXPECT_EQ(describe(decode(e, std::string(bytes) + "\x1b[B")), describe({down}))
             << testing::PrintToString(std::string(bytes));
@@ -181,11 +186,10 @@ TEST(KeyDecoder, EscThenALateByteIsEscThenThatKey) {
         Micros gap;
         std::vector<key_codes::KeyStroke> keys;
     };
-    for (const Timing& t : {Timing{"\x1b[A", esc_timeout, {esc, key_codes::KeyStroke{'[', 0}, key_codes::KeyStroke{'A', 0}}},
-                            Timing{"\x1b\x1b", esc_timeout, {esc, esc}},
-                            Timing{"\x1b\x1b", 0, {esc, esc}},
-                            Timing{"\x1b\x1b\x1b[B", 0, {esc, down}},
-                            Timing{"\x1b\r", esc_timeout, {esc, enter}}}) {
+    for (const Timing& t :
+         {Timing{"\x1b[A", esc_timeout, {esc, key_codes::KeyStroke{'[', 0}, key_codes::KeyStroke{'A', 0}}},
+          Timing{"\x1b\x1b", esc_timeout, {esc, esc}}, Timing{"\x1b\x1b", 0, {esc, esc}},
+          Timing{"\x1b\x1b\x1b[B", 0, {esc, down}}, Timing{"\x1b\r", esc_timeout, {esc, enter}}}) {
         Decoder d;
         EXPECT_EQ(describe(decode(d, t.bytes, 0, t.gap)), describe(t.keys))
             << testing::PrintToString(std::string(t.bytes)) << " " << t.gap;
@@ -202,9 +206,10 @@ TEST(KeyDecoder, BytesThatWereWaitingContinueTheSequence) {
 
 TEST(KeyDecoder, LearnedSequencesComeFirst) {
     Decoder d;
-    key_decoder::learn(d, "\x1bOw", home);     // keypad 7 as Home, as some descriptions have it
-    key_decoder::learn(d, "\x08", page_up);    // not an escape sequence: ignored
-    EXPECT_EQ(describe(decode(d, "\x1bOw\x08\x1bOx")), describe({home, key_codes::KeyStroke{8, 0}, key_codes::KeyStroke{'8', 0}}));
+    key_decoder::learn(d, "\x1bOw", home);   // keypad 7 as Home, as some descriptions have it
+    key_decoder::learn(d, "\x08", page_up);  // not an escape sequence: ignored
+    EXPECT_EQ(describe(decode(d, "\x1bOw\x08\x1bOx")),
+              describe({home, key_codes::KeyStroke{8, 0}, key_codes::KeyStroke{'8', 0}}));
 }
 
 }  // namespace

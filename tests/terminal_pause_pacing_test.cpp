@@ -21,8 +21,8 @@ TEST(PausePacing, TheMarginFollowsHowLateWakeUpsCome) {
         Micros low;
         Micros high;
     };
-    for (const Case c : {Case{30, 55, 65},                        // a quiet machine: twice the lateness
-                         Case{100, 195, 205},                     // a slower one
+    for (const Case c : {Case{30, 55, 65},     // a quiet machine: twice the lateness
+                         Case{100, 195, 205},  // a slower one
                          Case{0, pause_pacing::least_margin, pause_pacing::least_margin},     // never below the least
                          Case{350, pause_pacing::most_margin, pause_pacing::most_margin}}) {  // nor above the most
         const Micros margin = pause_pacing::sleep_margin(after_wakes(c.late, 100));

@@ -22,21 +22,21 @@ void play_a_session() {
     Micros t = ms(7000);
     const auto press = [&t](std::uint8_t second) { extended_key(t += ms(3000), second); };
     const auto type = [&t](std::uint8_t code) { key(t += ms(3000), code); };
-    press(down);   // the label slides
+    press(down);  // the label slides
     press(up);
-    press(f1);     // the help page, left by any key
+    press(f1);  // the help page, left by any key
     type(' ');
     press(down);
-    type(enter);   // the articles' list
+    type(enter);  // the articles' list
     press(down);
-    type(enter);   // the viewer
+    type(enter);  // the viewer
     press(down);
     press(down);
     press(page_down);
     press(up);
     press(end);
     press(home);
-    type(esc);     // back to the list, the menu, and out
+    type(esc);  // back to the list, the menu, and out
     type(esc);
     type(esc);
 }

@@ -20,19 +20,18 @@ using frame_encoder::Colours;
 struct Case {
     const char* term;
     Colours colours;
-    bool underline;          // can shape the cursor as an underline
-    const char* f1;          // what its F1 key sends
-    const char* home;        // and its Home key
-    bool scroll_lines;       // scrolls a region by SU and SD
+    bool underline;     // can shape the cursor as an underline
+    const char* f1;     // what its F1 key sends
+    const char* home;   // and its Home key
+    bool scroll_lines;  // scrolls a region by SU and SD
 };
 
 TEST(TerminfoCaps, EachTerminalsDescriptionIsRead) {
-    for (const Case& c :
-         {Case{"xterm-256color", Colours::sixteen, true, "\x1bOP", "\x1bOH", true},
-          Case{"xterm", Colours::eight, true, "\x1bOP", "\x1bOH", true},
-          Case{"screen", Colours::eight, false, "\x1bOP", "\x1b[1~", true},
-          Case{"linux", Colours::eight, false, "\x1b[[A", "\x1b[1~", false},
-          Case{"rxvt", Colours::eight, false, "\x1b[11~", "\x1b[7~", false}}) {
+    for (const Case& c : {Case{"xterm-256color", Colours::sixteen, true, "\x1bOP", "\x1bOH", true},
+                          Case{"xterm", Colours::eight, true, "\x1bOP", "\x1bOH", true},
+                          Case{"screen", Colours::eight, false, "\x1bOP", "\x1b[1~", true},
+                          Case{"linux", Colours::eight, false, "\x1b[[A", "\x1b[1~", false},
+                          Case{"rxvt", Colours::eight, false, "\x1b[11~", "\x1b[7~", false}}) {
         const terminfo_caps::Capabilities caps = terminfo_caps::read(c.term);
         ASSERT_TRUE(caps.described) << c.term;
         EXPECT_EQ(caps.terminal.colours, c.colours) << c.term;
@@ -84,7 +83,8 @@ TEST(TerminfoCaps, CapabilitiesThatCannotBeKeptWholeOrFilledInSafelyCountAsAbsen
                << "\tcolors#8, cols#80, lines#25,\n"
                << "\tSs=\\E[%p1%d q, Se=" << long_string << ",\n";
     }
-    const std::string compile = "tic -x -o '" + directory.string() + "' '" + (directory / "crafted.src").string() + "' 2>/dev/null";
+    const std::string compile =
+        "tic -x -o '" + directory.string() + "' '" + (directory / "crafted.src").string() + "' 2>/dev/null";
     ASSERT_EQ(std::system(compile.c_str()), 0) << "tic (ncurses-bin) could not compile the descriptions";
     ::setenv("TERMINFO", directory.c_str(), 1);
 
@@ -118,9 +118,10 @@ TEST(TerminfoCaps, EachTerminalShowsEveryAttributeAsItsDescriptionAllows) {
         all[static_cast<std::size_t>(i) * 2] = static_cast<std::uint8_t>(i);
         all[static_cast<std::size_t>(i) * 2 + 1] = static_cast<std::uint8_t>(i / 7 + i % 7 * 37);
     }
-    for (const Shows& t : {Shows{"xterm-256color", vterm::Palette::sixteen}, Shows{"tmux-256color", vterm::Palette::sixteen},
-                           Shows{"rxvt-unicode-256color", vterm::Palette::sixteen}, Shows{"xterm", vterm::Palette::eight},
-                           Shows{"screen", vterm::Palette::eight}, Shows{"linux", vterm::Palette::eight}}) {
+    for (const Shows& t :
+         {Shows{"xterm-256color", vterm::Palette::sixteen}, Shows{"tmux-256color", vterm::Palette::sixteen},
+          Shows{"rxvt-unicode-256color", vterm::Palette::sixteen}, Shows{"xterm", vterm::Palette::eight},
+          Shows{"screen", vterm::Palette::eight}, Shows{"linux", vterm::Palette::eight}}) {
         const terminfo_caps::Capabilities caps = terminfo_caps::read(t.term);
         frame_encoder::Shown shown;
         frame_encoder::forget(shown);

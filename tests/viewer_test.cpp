@@ -55,7 +55,9 @@ protected:
         return shown;
     }
     static void key_at(Micros t, std::uint8_t code) { scripted::key(t, code); }
-    static Shown numbers(const screen::ScreenImage& g) { return {row(g, 7, 53, 55), row(g, 7, 57, 59), row(g, 6, 54, 56)}; }
+    static Shown numbers(const screen::ScreenImage& g) {
+        return {row(g, 7, 53, 55), row(g, 7, 57, 59), row(g, 6, 54, 56)};
+    }
     static std::pair<bool, std::uint8_t> ext(std::uint8_t code) { return {true, code}; }
     static std::pair<bool, std::uint8_t> plain(std::uint8_t code) { return {false, code}; }
 
@@ -66,8 +68,10 @@ protected:
             for (int c = 1; c <= 80; ++c) {
                 if (r == 0 && positions::viewer::keeps_mark(c)) continue;
                 const std::size_t at = screen::cell_offset(c, 9 + r);
-                const std::size_t stored = static_cast<std::size_t>(first + r) * 160 + static_cast<std::size_t>(c - 1) * 2;
-                if (console::grid()[at] != u.bytes[stored] || console::grid()[at + 1] != u.bytes[stored + 1]) return false;
+                const std::size_t stored =
+                    static_cast<std::size_t>(first + r) * 160 + static_cast<std::size_t>(c - 1) * 2;
+                if (console::grid()[at] != u.bytes[stored] || console::grid()[at + 1] != u.bytes[stored + 1])
+                    return false;
             }
         }
         return true;
@@ -81,12 +85,14 @@ TEST_F(ViewerTest, ScrollRules) {
         int want;
     };
     const Case cases[] = {
+        // clang-format off
         {141, 0, up, 0}, {141, 5, up, 4}, {141, 125, down, 125}, {141, 124, down, 125}, {141, 10, page_up, 0},
         {141, 17, page_up, 1}, {141, 16, page_up, 0}, {141, 109, page_down, 125}, {141, 16, page_down, 32},
         {141, 93, page_down, 109}, {141, 94, page_down, 110}, {141, 110, page_down, 125}, {141, 50, home, 0},
         {141, 0, end, 125}, {141, 125, end, 125}, {141, 30, enter, 30}, {141, 30, esc, 30}, {141, 30, 'h', 30},
         {141, 30, f1, 30}, {16, 0, down, 0}, {16, 0, end, 0}, {16, 0, page_down, 0}, {17, 0, down, 1},
         {17, 1, down, 1}, {255, 239, down, 239}, {255, 200, page_down, 216}, {255, 224, page_down, 239},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SetUp();
@@ -138,9 +144,9 @@ TEST_F(ViewerTest, NumbersOnOpening) {
 
 TEST_F(ViewerTest, CapitalsActLikeTheKeysWithTheirCodes) {
     // Q = PgDn, P = Down, O = End, H = Up, I = PgUp, G = Home; lower case and Space only redraw.
-    const auto shown = view(100, "arti", 2,
-                            {plain('Q'), plain('P'), plain('O'), plain('H'), plain('I'), plain('G'), plain('q'),
-                             plain(' '), ext(f1)});
+    const auto shown =
+        view(100, "arti", 2,
+             {plain('Q'), plain('P'), plain('O'), plain('H'), plain('I'), plain('G'), plain('q'), plain(' '), ext(f1)});
     const char* const want[] = {"016", "032", "033", "100", "099", "083", "016", "016", "016", "016"};
     for (std::size_t i = 0; i < std::size(want); ++i) EXPECT_EQ(shown[i].last_line, want[i]) << i;
 }

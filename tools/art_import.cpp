@@ -73,7 +73,8 @@ std::string credit_line(const fs::path& file, const art::Imported& imported) {
     if (!r.author.empty()) credits += (credits.empty() ? "by " : " by ") + utf8_of(r.author);
     if (!r.group.empty()) credits += (credits.empty() ? "of " : " of ") + utf8_of(r.group);
     if (r.date.size() == 8) {
-        credits += (credits.empty() ? "" : ", ") + r.date.substr(0, 4) + "-" + r.date.substr(4, 2) + "-" + r.date.substr(6, 2);
+        credits +=
+            (credits.empty() ? "" : ", ") + r.date.substr(0, 4) + "-" + r.date.substr(4, 2) + "-" + r.date.substr(6, 2);
     }
     return credits.empty() ? line : line + ": " + credits;
 }
@@ -100,8 +101,9 @@ int import(const std::vector<std::string>& args) {
     const bool picture = args.size() == 4 && args[1] == "picture";
     const bool entry = args.size() == 5 && args[1] == "entry";
     if (!picture && !entry) {
-        fail("usage: art_import CONTENT_DIR picture NAME FILE\n"
-             "       art_import CONTENT_DIR entry KEY N FILE");
+        fail(
+            "usage: art_import CONTENT_DIR picture NAME FILE\n"
+            "       art_import CONTENT_DIR entry KEY N FILE");
     }
     const fs::path content_dir = args[0];
     const fs::path file = args.back();

@@ -4,7 +4,11 @@
 #   tools/check-format.sh [PATH...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-clang_format=${CLANG_FORMAT:-clang-format}
+clang_format=${CLANG_FORMAT:-$(command -v clang-format-14 || echo clang-format)}
+if ! command -v "$clang_format" > /dev/null; then
+    echo "check-format: $clang_format not found (tools/install-deps.sh installs clang-format)" >&2
+    exit 1
+fi
 mapfile -t files < <(git ls-files -- "${@:-.}" | grep -E '\.(cpp|hpp)$' || true)
 if [ ${#files[@]} -eq 0 ]; then
     echo "check-format: no C++ files under: ${*:-.}" >&2
@@ -15,7 +19,7 @@ for f in "${files[@]}"; do
     "$clang_format" --dry-run --Werror "$f" > /dev/null 2>&1 || unformatted+=("$f")
 done
 if [ ${#unformatted[@]} -gt 0 ]; then
-    printf 'not formatted (clang-format -i FILE):\n' >&2
+    printf 'not formatted (make format lays them out):\n' >&2
     printf '  %s\n' "${unformatted[@]}" >&2
     exit 1
 fi

@@ -69,7 +69,8 @@ std::string font_data(const std::string& font_file) {
 std::string palette_data() {
     std::string out = "[";
     for (const vga::Rgb& colour : vga::palette) {
-        out += "[" + std::to_string(colour[0]) + "," + std::to_string(colour[1]) + "," + std::to_string(colour[2]) + "],";
+        out +=
+            "[" + std::to_string(colour[0]) + "," + std::to_string(colour[1]) + "," + std::to_string(colour[2]) + "],";
     }
     out.back() = ']';
     return out;
@@ -82,10 +83,12 @@ std::string key_code_data() {
         std::uint8_t code;
     };
     constexpr std::array<Named, 14> keys = {{
+        // clang-format off
         {"enter", key_codes::enter}, {"esc", key_codes::esc}, {"backspace", key_codes::backspace},
         {"f1", key_codes::f1}, {"home", key_codes::home}, {"up", key_codes::up}, {"page_up", key_codes::page_up},
         {"left", key_codes::left}, {"right", key_codes::right}, {"end", key_codes::end}, {"down", key_codes::down},
         {"page_down", key_codes::page_down}, {"insert", key_codes::insert}, {"del", key_codes::del},
+        // clang-format on
     }};
     std::string out = "{";
     for (const Named& key : keys) out += std::string(key.name) + ":" + std::to_string(key.code) + ",";
@@ -101,7 +104,8 @@ std::string cursor_shape_data() {
 
 std::string glyph_code_points() {
     std::string out = "[";
-    for (const char32_t code_point : cp437::unicode) out += std::to_string(static_cast<std::uint32_t>(code_point)) + ",";
+    for (const char32_t code_point : cp437::unicode)
+        out += std::to_string(static_cast<std::uint32_t>(code_point)) + ",";
     out.back() = ']';
     return out;
 }
@@ -117,8 +121,11 @@ void put(std::string& page, std::string_view marker, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 9) fail("usage: web_page TEMPLATE WORDS_JS PAGE_JS PROGRAM_JS PROGRAM_WASM TAIL_BIN FONT_FILE OUTPUT_HTML");
+    if (argc != 9)
+        fail("usage: web_page TEMPLATE WORDS_JS PAGE_JS PROGRAM_JS PROGRAM_WASM TAIL_BIN FONT_FILE OUTPUT_HTML");
     std::string page = file_bytes(argv[1]);
+    // A line for each of the page's constants.
+    // clang-format off
     const std::string data = "const ZUD_FONT = \"" + font_data(argv[7]) + "\";\n" +
                              "const ZUD_PALETTE = " + palette_data() + ";\n" +
                              "const ZUD_CP437 = " + glyph_code_points() + ";\n" +
@@ -128,6 +135,7 @@ int main(int argc, char** argv) {
                              "const ZUD_EXECUTABLE_NAME = \"" + std::string(catalog::executable_name) + "\";\n" +
                              "const ZUD_TAIL = \"" + base64(file_bytes(argv[6])) + "\";\n" +
                              "const ZUD_WASM = \"" + base64(file_bytes(argv[5])) + "\";\n";
+    // clang-format on
     put(page, "/*@ZUD_DATA@*/", data);
     put(page, "/*@ZUD_PROGRAM@*/", file_bytes(argv[4]));
     put(page, "/*@ZUD_WORDS@*/", file_bytes(argv[2]));

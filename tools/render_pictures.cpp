@@ -50,7 +50,6 @@ std::string file_bytes(const fs::path& path) {
     return bytes.str();
 }
 
-
 }  // namespace
 
 int main(int argc, char** argv) {

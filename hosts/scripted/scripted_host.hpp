@@ -34,8 +34,8 @@ struct ScriptExhausted {};
 void reset();
 
 // Keys, each arriving at a virtual time (keys at 0 were typed before the program started).
-void key(Micros at, std::uint8_t code);                // a key with a character
-void extended_key(Micros at, std::uint8_t second);     // a key without one: 0, then its code
+void key(Micros at, std::uint8_t code);             // a key with a character
+void extended_key(Micros at, std::uint8_t second);  // a key without one: 0, then its code
 void ctrl_break(Micros at);
 // Something done to the world outside the program (a file removed, say) once the virtual clock
 // reaches `at`, in order with the keys: the program notices it at its next look for input.

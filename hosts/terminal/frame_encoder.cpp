@@ -53,9 +53,7 @@ std::string_view glyph_text(std::uint8_t c) { return glyphs[c].view(); }
 // ---- cells and rows ----------------------------------------------------------------------------
 
 std::uint8_t char_at(const ScreenImage& g, int column, int row) { return g[screen::cell_offset(column, row)]; }
-std::uint8_t attribute_at(const ScreenImage& g, int column, int row) {
-    return g[screen::cell_offset(column, row) + 1];
-}
+std::uint8_t attribute_at(const ScreenImage& g, int column, int row) { return g[screen::cell_offset(column, row) + 1]; }
 
 // Two cells look alike when they show the same glyph in the same colours; a blank shows no
 // foreground, so only its background (and blink bit) counts.
@@ -66,8 +64,8 @@ bool looks_same(std::uint8_t c1, std::uint8_t a1, std::uint8_t c2, std::uint8_t 
 
 bool cell_changed(const Shown& shown, const ScreenImage& grid, int column, int row) {
     if (!shown.row_known[static_cast<std::size_t>(row - 1)]) return true;
-    return !looks_same(char_at(grid, column, row), attribute_at(grid, column, row),
-                       char_at(shown.grid, column, row), attribute_at(shown.grid, column, row));
+    return !looks_same(char_at(grid, column, row), attribute_at(grid, column, row), char_at(shown.grid, column, row),
+                       attribute_at(shown.grid, column, row));
 }
 
 // A known row with the very same bytes: the common case, told apart without looking at cells.

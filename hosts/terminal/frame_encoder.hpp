@@ -43,8 +43,8 @@ enum class ShownCursor : std::uint8_t { unknown, hidden, normal, underline };
 struct Shown {
     screen::ScreenImage grid{};
     std::array<bool, screen::rows> row_known{};  // false: the row's contents are unknown
-    int pen = -1;     // the attribute the terminal draws with; -1 unknown
-    int column = 0;   // the terminal's cursor, 0 when unknown; 81: just past column 80
+    int pen = -1;                                // the attribute the terminal draws with; -1 unknown
+    int column = 0;                              // the terminal's cursor, 0 when unknown; 81: just past column 80
     int row = 0;
     ShownCursor cursor = ShownCursor::unknown;
     // The terminal's scroll region, rows top..bottom; 0 when unknown. After every frame it is the

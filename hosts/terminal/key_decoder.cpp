@@ -40,9 +40,7 @@ void clear(Decoder& d) {
 // The second bytes that open a control string: OSC, DCS, APC, PM and SOS. A terminal answers
 // queries with them (a colour, a capability); a late answer to another program's question can
 // reach the reader as typed-ahead input.
-bool opens_string(std::uint8_t byte) {
-    return byte == ']' || byte == 'P' || byte == '_' || byte == '^' || byte == 'X';
-}
+bool opens_string(std::uint8_t byte) { return byte == ']' || byte == 'P' || byte == '_' || byte == '^' || byte == 'X'; }
 
 void push(Decoder& d, std::uint8_t byte) {
     if (d.length < max_sequence) {
@@ -63,8 +61,8 @@ int utf8_length(std::uint8_t lead) {
 // A byte that is a key on its own.
 key_codes::KeyStroke single_byte_key(std::uint8_t byte) {
     switch (byte) {
-        case 0x00: return extended(key_codes::ctrl_2);   // as the PC gives it
-        case 0x0A: return enter_key;                     // some terminals send Enter as LF
+        case 0x00: return extended(key_codes::ctrl_2);  // as the PC gives it
+        case 0x0A: return enter_key;                    // some terminals send Enter as LF
         case 0x7F: return character(key_codes::backspace);
         default: return character(byte);
     }
@@ -72,6 +70,8 @@ key_codes::KeyStroke single_byte_key(std::uint8_t byte) {
 
 // `CSI n ~` and rxvt's modified forms `CSI n ^`, `CSI n $`, `CSI n @`.
 key_codes::KeyStroke numbered_key(int n) {
+    // The numbers that name one key share a line.
+    // clang-format off
     switch (n) {
         case 1: case 7: return home;
         case 2: return insert;
@@ -84,10 +84,13 @@ key_codes::KeyStroke numbered_key(int n) {
         case 23: case 24: return function_key(n - 12);
         default: return none;
     }
+    // clang-format on
 }
 
 // Cursor keys and F1-F4 share their final bytes between CSI and SS3 forms.
 key_codes::KeyStroke final_byte_key(std::uint8_t final) {
+    // The final bytes that name one key share a line.
+    // clang-format off
     switch (final) {
         case 'A': case 'a': return up;  // lower case: rxvt's Shift (CSI) and Ctrl (SS3) arrows
         case 'B': case 'b': return down;
@@ -98,6 +101,7 @@ key_codes::KeyStroke final_byte_key(std::uint8_t final) {
         case 'P': case 'Q': case 'R': case 'S': return function_key(final - 'P' + 1);
         default: return none;
     }
+    // clang-format on
 }
 
 // The keypad in application mode: SS3 M is its Enter, SS3 j-y its symbols and digits.

@@ -39,10 +39,10 @@ struct LearnedSequence {
 struct Decoder {
     std::array<std::uint8_t, max_sequence> pending{};  // the sequence read so far
     std::uint8_t length = 0;
-    bool overlong = false;  // a sequence too long to keep: skipped up to its final byte
-    bool in_string = false;       // inside a control string: skipped up to its terminator
-    bool string_escape = false;   // and an Esc in it, which ends it
-    Micros last_byte = 0;   // when the pending sequence's last byte arrived
+    bool overlong = false;       // a sequence too long to keep: skipped up to its final byte
+    bool in_string = false;      // inside a control string: skipped up to its terminator
+    bool string_escape = false;  // and an Esc in it, which ends it
+    Micros last_byte = 0;        // when the pending sequence's last byte arrived
     std::array<LearnedSequence, max_learned> learned{};
     std::uint8_t learned_count = 0;
 };

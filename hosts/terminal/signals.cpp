@@ -26,7 +26,7 @@ constexpr std::array<int, 3> stops = {SIGTSTP, SIGTTIN, SIGTTOU};
 constexpr std::array<int, 6> waited_for = {SIGINT, SIGWINCH, SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT};
 
 // Every other signal whose default ends the process, apart from SIGTERM and SIGHUP.
-constexpr std::array<int, 16> fatal = {SIGQUIT, SIGILL,    SIGABRT, SIGBUS,  SIGFPE, SIGSEGV, SIGUSR1, SIGUSR2,
+constexpr std::array<int, 16> fatal = {SIGQUIT, SIGILL,    SIGABRT, SIGBUS,    SIGFPE,  SIGSEGV, SIGUSR1, SIGUSR2,
                                        SIGALRM, SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
 // How each was handled before the host took it over: what ends the process after the terminal
 // was given back (the default, or a sanitizer's report of a fault).
@@ -42,7 +42,9 @@ void on_continue(int) {
     continued = true;
     ++continues;
 }
-void on_end(int signal_number) { tty_device::give_back_and_exit(128 + signal_number, tty_device::Caller::signal_handler); }
+void on_end(int signal_number) {
+    tty_device::give_back_and_exit(128 + signal_number, tty_device::Caller::signal_handler);
+}
 
 void on_fatal(int signal_number) {
     tty_device::give_back(tty_device::Caller::signal_handler);
@@ -133,7 +135,7 @@ void stop_unless_continued() {
         const unsigned continues_before = continues.load();
         ::raise(SIGTSTP);
         if (!stop_asked.load()) (void)take_pending(SIGTSTP);  // a continue came just before the raise
-        ::sigprocmask(SIG_UNBLOCK, &stop_only, nullptr);  // stops here, until continued
+        ::sigprocmask(SIG_UNBLOCK, &stop_only, nullptr);      // stops here, until continued
         ::sigprocmask(SIG_BLOCK, &stop_only, nullptr);
         sigaction(SIGTSTP, &ours, nullptr);
         // Neither stopped nor continued: the kernel dropped the stop, as it does for a process

@@ -29,7 +29,7 @@ namespace {
 struct State {
     terminfo_caps::Capabilities caps{};
     key_decoder::Decoder decoder{};
-    key_ring::KeyRing keys{};              // decoded, not yet taken by the console
+    key_ring::KeyRing keys{};             // decoded, not yet taken by the console
     bool read_for_this_pull = false;      // the terminal was read since the console last found no key
     bool input_left_waiting = false;      // the last read stopped at its bound with more to come
     std::atomic<bool> break_byte{false};  // a Ctrl+C that came as a byte, not as a signal
@@ -41,13 +41,13 @@ struct State {
     bool have_frame = false;
 
     pause_pacing::Lateness lateness{};  // how late the kernel's timed wake-ups have come
-    Micros interrupt_looked_at = 0;      // when a blocked SIGINT, or SIGWINCH, was last looked for
+    Micros interrupt_looked_at = 0;     // when a blocked SIGINT, or SIGWINCH, was last looked for
     Micros resize_looked_at = 0;
 
-    bool held = false;          // the terminal is in the reader's modes (given back while stopped)
+    bool held = false;             // the terminal is in the reader's modes (given back while stopped)
     window_size::Window window{};  // as last read; the capabilities above never change with it
-    bool clear_first = true;    // the next frame starts from a cleared screen
-    bool notice_shown = false;  // the too-small notice is on the terminal
+    bool clear_first = true;       // the next frame starts from a cleared screen
+    bool notice_shown = false;     // the too-small notice is on the terminal
 };
 
 State state;
@@ -118,7 +118,8 @@ void read_terminal() {
         const ssize_t n = tty_device::read_some(chunk.data(), chunk.size());
         if (n > 0) {
             const Micros at = now();
-            for (ssize_t i = 0; i < n; ++i) collect(key_decoder::feed(state.decoder, chunk[static_cast<std::size_t>(i)], at));
+            for (ssize_t i = 0; i < n; ++i)
+                collect(key_decoder::feed(state.decoder, chunk[static_cast<std::size_t>(i)], at));
             if (static_cast<std::size_t>(n) < chunk.size()) {
                 state.input_left_waiting = false;
                 return;
@@ -157,9 +158,7 @@ void expire_pending() {
     if (!state.input_left_waiting) collect(key_decoder::expire(state.decoder, now()));
 }
 
-bool input_ready() {
-    return !key_ring::empty(state.keys) || state.break_byte.load() || signals::interrupt_waiting();
-}
+bool input_ready() { return !key_ring::empty(state.keys) || state.break_byte.load() || signals::interrupt_waiting(); }
 
 // ---- output -------------------------------------------------------------------------------------
 

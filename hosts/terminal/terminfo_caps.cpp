@@ -94,7 +94,8 @@ Capabilities read(const char* name) {
     if (!terminfo_lookup::load(name)) return caps;
     caps.described = true;
 
-    caps.terminal.colours = terminfo_lookup::number("colors") >= 16 ? frame_encoder::Colours::sixteen : frame_encoder::Colours::eight;
+    caps.terminal.colours =
+        terminfo_lookup::number("colors") >= 16 ? frame_encoder::Colours::sixteen : frame_encoder::Colours::eight;
     string_capability("civis", caps.terminal.hide_cursor);
     string_capability("cnorm", caps.terminal.show_cursor);
     caps.terminal.scroll_region = terminfo_lookup::string("csr") != nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 // What the terminal's description (terminfo, through libtinfo) tells the host: how many colours,
-// how to hide and show the cursor and shape it, how to clear, and the sequences its keys send. Read once at start-up into fixed records; nothing is kept of the library's own.
+// how to hide and show the cursor and shape it, how to clear, and the sequences its keys send. Read once at start-up
+// into fixed records; nothing is kept of the library's own.
 #include <array>
 #include <cstdint>
 

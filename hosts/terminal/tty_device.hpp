@@ -50,7 +50,7 @@ struct Farewell {
     ShortString<128> restore_modes{};  // the cursor visible
     std::atomic<int> column{0};        // where the cursor is left; 0: where it is
     std::atomic<int> row{0};
-    std::atomic<bool> underline{false};  // the cursor's shape was changed and is to be undone
+    std::atomic<bool> underline{false};   // the cursor's shape was changed and is to be undone
     std::atomic<bool> region_set{false};  // a scroll region may confine the terminal: reset it first
     ShortString<32> normal_shape{};
 };

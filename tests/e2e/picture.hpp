@@ -27,8 +27,8 @@ struct Picture {
     [[nodiscard]] std::string text() const;
     // The first cell of the grid's rows from..to that the picture does not show, as
     // "column C row R: what differs"; empty if none.
-    [[nodiscard]] std::string first_mismatch(const screen::ScreenImage& image, vterm::Palette palette,
-                                             int from_row = 1, int to_row = screen::rows) const;
+    [[nodiscard]] std::string first_mismatch(const screen::ScreenImage& image, vterm::Palette palette, int from_row = 1,
+                                             int to_row = screen::rows) const;
     // How many cells of the grid the picture does not show.
     [[nodiscard]] int mismatched_cells(const screen::ScreenImage& image, vterm::Palette palette) const;
     // The first cell outside columns 1-80 and rows 1-25 that is not blank on the terminal's own

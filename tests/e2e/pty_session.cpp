@@ -188,6 +188,7 @@ void PtySession::await_wrapped_program() {
     pump(milliseconds(200));  // what the emulator shows before the program starts
     modes_at_start = picture().input_modes;
     std::ofstream(dir / "go").flush();
+    // clang-format off
     wait([&] {
         for (const std::string& pid : words(read_file("/proc/" + shell + "/task/" + shell + "/children"))) {
             if (read_file("/proc/" + pid + "/comm") == "Zud-04.Exe\n") {
@@ -197,6 +198,7 @@ void PtySession::await_wrapped_program() {
         }
         return false;
     }, "program");
+    // clang-format on
 }
 
 void PtySession::start_in_tmux(const Launch& launch) {
@@ -267,8 +269,9 @@ Picture PtySession::picture() {
         case EmulatorKind::screen: return picture_of(emulator);
         case EmulatorKind::xterm_js: return picture_from_xterm_js(xterm_js_ask("show\n"));
         case EmulatorKind::tmux: {
-            const std::vector<std::string> info = words(tmux({"display", "-p", "-t", "zud",
-                "#{pane_width} #{pane_height} #{cursor_x} #{cursor_y} #{cursor_flag} #{keypad_cursor_flag} #{keypad_flag}"}));
+            const std::vector<std::string> info = words(tmux(
+                {"display", "-p", "-t", "zud",
+                 "#{pane_width} #{pane_height} #{cursor_x} #{cursor_y} #{cursor_flag} #{keypad_cursor_flag} #{keypad_flag}"}));
             if (info.size() < 7) return Picture{};
             Picture p = picture_from_tmux(tmux({"capture-pane", "-p", "-e", "-N", "-t", "zud"}), std::stoi(info[0]),
                                           std::stoi(info[1]));

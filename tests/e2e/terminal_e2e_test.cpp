@@ -53,6 +53,8 @@ struct Terminal {
     EmulatorKind emulator = EmulatorKind::libvterm;
 };
 
+// Each terminal's keys on a line of their own.
+// clang-format off
 const Terminal xterm_256color{"xterm-256color", Palette::sixteen,
                               {"\x1bOA", "\x1bOB", "\x1bOH", "\x1bOF", "\x1b[5~", "\x1b[6~", "\x1bOP"}};
 // A terminal that keeps its cursor keys in normal mode, with Ctrl or Shift held on some keys.
@@ -66,6 +68,7 @@ const Terminal linux_console{"linux", Palette::eight,
                              {"\x1b[A", "\x1b[B", "\x1b[1~", "\x1b[4~", "\x1b[5~", "\x1b[6~", "\x1b[[A"}};
 const Terminal rxvt{"rxvt-unicode-256color", Palette::sixteen,
                     {"\x1b[A", "\x1b[B", "\x1b[7~", "\x1b[8~", "\x1b[5~", "\x1b[6~", "\x1b[11~"}};
+// clang-format on
 
 // What tmux itself sends for each key, whatever TERM says inside it, in application mode (the
 // reader takes both modes' forms); GNU screen and xterm.js are typed into as xterm.
@@ -133,7 +136,8 @@ public:
         // Each step must change the picture, or the run could not tell it was taken.
         for (std::size_t i = 1; i < expected.waiting.size(); ++i) {
             if (expected.waiting[i].grid == expected.waiting[i - 1].grid && !steps[i].typed_ahead) {
-                throw std::logic_error("step " + std::to_string(i) + " shows what step " + std::to_string(i - 1) + " did");
+                throw std::logic_error("step " + std::to_string(i) + " shows what step " + std::to_string(i - 1) +
+                                       " did");
             }
         }
     }
@@ -165,9 +169,9 @@ public:
         std::string why = difference(now, frame, terminal.palette);
         if (why.empty()) why = session.hardcopy_mismatch(frame.grid);
         if (why.empty()) why = "the picture is there";
-        return ::testing::AssertionFailure() << where() << ": " << why
-                                             << (session.waiting_for_key() ? "" : " (not waiting for a key)") << "\n"
-                                             << now.text() << "closest: " << closest;
+        return ::testing::AssertionFailure()
+               << where() << ": " << why << (session.waiting_for_key() ? "" : " (not waiting for a key)") << "\n"
+               << now.text() << "closest: " << closest;
     }
 
     // Waits until the terminal no longer shows `frame`.
@@ -278,10 +282,10 @@ void expect_last_picture(Run& run) {
 
 // Every key the reader acts on, through menu, help, list and viewer and out again.
 const std::vector<Step> walk_script = {
-    e2e::extended(keys::down), e2e::extended(keys::up),        e2e::extended(keys::f1),      e2e::key(' '),
-    e2e::extended(keys::down), e2e::key(keys::enter),          e2e::extended(keys::down),    e2e::key(keys::enter),
-    e2e::extended(keys::down), e2e::extended(keys::page_down), e2e::extended(keys::up),      e2e::extended(keys::end),
-    e2e::extended(keys::page_up), e2e::extended(keys::home),   e2e::key(keys::esc),          e2e::key(keys::esc),
+    e2e::extended(keys::down),    e2e::extended(keys::up),        e2e::extended(keys::f1),   e2e::key(' '),
+    e2e::extended(keys::down),    e2e::key(keys::enter),          e2e::extended(keys::down), e2e::key(keys::enter),
+    e2e::extended(keys::down),    e2e::extended(keys::page_down), e2e::extended(keys::up),   e2e::extended(keys::end),
+    e2e::extended(keys::page_up), e2e::extended(keys::home),      e2e::key(keys::esc),       e2e::key(keys::esc),
     e2e::key(keys::esc)};
 
 void walk_through_the_magazine(const Terminal& t) {
@@ -403,9 +407,9 @@ void sigint_from_outside(const Terminal& t) {
 // back, yet no scroll region is left to confine the shell, and the cursor key and keypad modes are
 // as the user had them. (The hidden cursor stays hidden: the picture wants it so.)
 void sigkill_in_the_viewer(const Terminal& t) {
-    const std::vector<Step> script = {e2e::extended(keys::down), e2e::key(keys::enter), e2e::key(keys::enter),
+    const std::vector<Step> script = {e2e::extended(keys::down), e2e::key(keys::enter),     e2e::key(keys::enter),
                                       e2e::extended(keys::down), e2e::extended(keys::down), e2e::extended(keys::up),
-                                      e2e::key(keys::esc), e2e::key(keys::esc), e2e::key(keys::esc)};
+                                      e2e::key(keys::esc),       e2e::key(keys::esc),       e2e::key(keys::esc)};
     constexpr std::size_t killed_at = 6;  // after Down, Down, Up in the viewer
     Run run(t, script);
     ASSERT_TRUE(run.play(0, killed_at));
@@ -579,8 +583,7 @@ void resized_during_the_intro_pause(const Terminal& t) {
     const Run::Moment intro = run.moment;
     session.show_for(1000ms);
     session.resize(40, 10);
-    ASSERT_TRUE(session.wait_for([&] { return run.seen().text().find(notice_for(40, 10)) != std::string::npos; },
-                                 3s));
+    ASSERT_TRUE(session.wait_for([&] { return run.seen().text().find(notice_for(40, 10)) != std::string::npos; }, 3s));
     session.show_for(1000ms);
     session.resize(80, 25);
     ASSERT_TRUE(run.shows(run.expected.intro, 3s, false));
@@ -682,10 +685,12 @@ struct Scenario {
 const Scenario scenarios[] = {
     {"walk", walk_through_the_magazine, both(every_type(), every_emulator())},
     {"runtime_error", runtime_error_on_the_terminal, both({&xterm_256color, &tmux, &xterm, &rxvt}, every_emulator())},
-    {"runtime_error_into_a_pipe", [](const Terminal& t) { runtime_error_into(t, e2e::StandardOutput::pipe); },
+    {"runtime_error_into_a_pipe",
+     [](const Terminal& t) { runtime_error_into(t, e2e::StandardOutput::pipe); },
      {&gnu_screen}},
     {"runtime_error_into_a_closed_pipe",
-     [](const Terminal& t) { runtime_error_into(t, e2e::StandardOutput::closed_pipe); }, {&linux_console}},
+     [](const Terminal& t) { runtime_error_into(t, e2e::StandardOutput::closed_pipe); },
+     {&linux_console}},
     {"ctrl_c", ctrl_c_in_the_viewer, both({&xterm_256color, &linux_console}, one_of_each(0, 1))},
     {"sigint_from_outside", sigint_from_outside, both({&tmux}, one_of_each(1, 0))},
     {"sigterm_in_the_intro_pause", sigterm_in_the_intro_pause, both({&xterm}, one_of_each(3, 1))},
@@ -707,7 +712,8 @@ const Scenario scenarios[] = {
 std::vector<Case> all_cases() {
     std::vector<Case> cases;
     for (const Scenario& scenario : scenarios) {
-        for (const Terminal* terminal : scenario.terminals) cases.push_back(Case{scenario.name, *terminal, scenario.play});
+        for (const Terminal* terminal : scenario.terminals)
+            cases.push_back(Case{scenario.name, *terminal, scenario.play});
     }
     return cases;
 }

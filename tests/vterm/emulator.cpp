@@ -73,7 +73,8 @@ std::string mismatch(const Look& seen, std::uint8_t c, std::uint8_t a, Palette p
 }
 
 Emulator::Emulator(int columns, int rows)
-    : redrawn_rows(static_cast<std::size_t>(rows), true), vt(vterm_new(rows, columns)), vt_screen(vterm_obtain_screen(vt)) {
+    : redrawn_rows(static_cast<std::size_t>(rows), true), vt(vterm_new(rows, columns)),
+      vt_screen(vterm_obtain_screen(vt)) {
     vterm_set_utf8(vt, 1);
     vterm_screen_set_callbacks(vt_screen, &callbacks, this);
     vterm_screen_reset(vt_screen, 1);
@@ -89,7 +90,8 @@ void Emulator::feed(std::string_view bytes) {
 std::string Emulator::take_replies() {
     std::string replies;
     std::array<char, 256> buffer{};
-    for (std::size_t n; (n = vterm_output_read(vt, buffer.data(), buffer.size())) > 0;) replies.append(buffer.data(), n);
+    for (std::size_t n; (n = vterm_output_read(vt, buffer.data(), buffer.size())) > 0;)
+        replies.append(buffer.data(), n);
     return replies;
 }
 
@@ -181,7 +183,8 @@ std::string Emulator::mismatch(int column, int row, std::uint8_t c, std::uint8_t
     return "column " + std::to_string(column) + " row " + std::to_string(row) + ": " + why;
 }
 
-std::string Emulator::first_mismatch(const screen::ScreenImage& image, Palette palette, int from_row, int to_row) const {
+std::string Emulator::first_mismatch(const screen::ScreenImage& image, Palette palette, int from_row,
+                                     int to_row) const {
     for (int row = from_row; row <= to_row; ++row) {
         for (int column = 1; column <= screen::columns; ++column) {
             const std::size_t at = screen::cell_offset(column, row);

@@ -1,7 +1,8 @@
 // Prints, as JSON, what the scripted host shows for a key script: the intro's picture, the grid
 // and cursor the program waits on before each step, the last picture, its standard output and
 // exit code, and the screen at the end (the last picture with the standard output written over it
-// at the cursor, as the web host writes the runtime error message). The browser tests drive the page with the same keys and compare cell for cell.
+// at the cursor, as the web host writes the runtime error message). The browser tests drive the page with the same keys
+// and compare cell for cell.
 //
 //   web_expected STEP...   each STEP one of: up down pgup pgdn home end f1 enter esc break,
 //                          a single printable character, or either prefixed with "ahead:" (typed
@@ -36,11 +37,11 @@ e2e::Step step_of(std::string_view word) {
         e2e::Step step;
     };
     const Named named[] = {
-        {"up", e2e::extended(key_codes::up)},         {"down", e2e::extended(key_codes::down)},
-        {"pgup", e2e::extended(key_codes::page_up)},  {"pgdn", e2e::extended(key_codes::page_down)},
-        {"home", e2e::extended(key_codes::home)},     {"end", e2e::extended(key_codes::end)},
-        {"f1", e2e::extended(key_codes::f1)},         {"enter", e2e::key(key_codes::enter)},
-        {"esc", e2e::key(key_codes::esc)},            {"break", e2e::ctrl_break()},
+        {"up", e2e::extended(key_codes::up)},        {"down", e2e::extended(key_codes::down)},
+        {"pgup", e2e::extended(key_codes::page_up)}, {"pgdn", e2e::extended(key_codes::page_down)},
+        {"home", e2e::extended(key_codes::home)},    {"end", e2e::extended(key_codes::end)},
+        {"f1", e2e::extended(key_codes::f1)},        {"enter", e2e::key(key_codes::enter)},
+        {"esc", e2e::key(key_codes::esc)},           {"break", e2e::ctrl_break()},
     };
     for (const Named& n : named) {
         if (word == n.name) return n.step;
@@ -95,7 +96,8 @@ int main(int argc, char** argv) {
         std::cout << "],\"last\":";
         print_frame(expected.last);
         scripted::Frame ended = expected.last;
-        teletype::write(ended.grid, ended.cursor, expected.standard_output, teletype::Pen{teletype::Colours::cells_own, 0});
+        teletype::write(ended.grid, ended.cursor, expected.standard_output,
+                        teletype::Pen{teletype::Colours::cells_own, 0});
         std::cout << ",\"ended\":";
         print_frame(ended);
         std::cout << ",\"stdout\":" << json_text(expected.standard_output) << ",\"exit_code\":" << expected.exit_code

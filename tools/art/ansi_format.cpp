@@ -20,9 +20,7 @@ std::string number_text(int n) {
 }
 
 // ANSI numbers its eight colours red-green-blue as bits 0-2; the PC's attribute has blue in bit 0.
-constexpr int pc_colour(int ansi_colour) {
-    return (ansi_colour & 1) << 2 | (ansi_colour & 2) | (ansi_colour & 4) >> 2;
-}
+constexpr int pc_colour(int ansi_colour) { return (ansi_colour & 1) << 2 | (ansi_colour & 2) | (ansi_colour & 4) >> 2; }
 constexpr int ansi_colour(int pc) { return pc_colour(pc); }  // the swap is its own inverse
 
 // The pen: what SGR sets, as the editors keep it (bold brightens the foreground).
@@ -30,9 +28,7 @@ struct Pen {
     int foreground = 7;
     bool bold = false;
     int background = 0;
-    std::uint8_t attribute() const {
-        return static_cast<std::uint8_t>(background << 4 | (bold ? 8 : 0) | foreground);
-    }
+    std::uint8_t attribute() const { return static_cast<std::uint8_t>(background << 4 | (bold ? 8 : 0) | foreground); }
 };
 
 struct Reader {
@@ -70,8 +66,8 @@ Refusal outside(std::size_t at, const Frame& frame, const Place& place) {
 }
 
 Refusal far_move(std::size_t at, const Frame& frame, const char* direction) {
-    return Refusal{at, "the cursor moves " + std::string(direction) + " by " + number_text(over_largest) + ", outside " +
-                           piece_text(frame)};
+    return Refusal{at, "the cursor moves " + std::string(direction) + " by " + number_text(over_largest) +
+                           ", outside " + piece_text(frame)};
 }
 
 void blank_cells(Reader& r, int from_cell, int to_cell) {  // cells counted row-major, [from, to)
@@ -91,8 +87,8 @@ std::optional<Refusal> select_graphic_rendition(Reader& r, const std::vector<int
         } else if (p == 22) {
             r.pen.bold = false;
         } else if (p == 5 || p == 6) {
-            return Refusal{at, "blinking or iCE colours (SGR " + number_text(p) +
-                                   "): the magazine shows backgrounds 0-7 only"};
+            return Refusal{
+                at, "blinking or iCE colours (SGR " + number_text(p) + "): the magazine shows backgrounds 0-7 only"};
         } else if (p == 25) {
             // blink off: it never was on
         } else if (p >= 30 && p <= 37) {
@@ -145,8 +141,9 @@ std::optional<Refusal> control_sequence(Reader& r, std::size_t at, std::size_t& 
         // Switches that editors put in front of a piece: line wrap on, the cursor shown or hidden,
         // iCE colours on or off (which only SGR 5 would use, and that is refused).
         const int mode = parameter(0, 0);
-        const bool harmless = private_marker == '?' && ((final_byte == 'h' && mode == 7) ||
-                                                        ((final_byte == 'h' || final_byte == 'l') && (mode == 25 || mode == 33)));
+        const bool harmless =
+            private_marker == '?' && ((final_byte == 'h' && mode == 7) ||
+                                      ((final_byte == 'h' || final_byte == 'l') && (mode == 25 || mode == 33)));
         if (!harmless) return undefined(at, "ESC [" + std::string(1, private_marker) + number_text(mode) + name);
         return std::nullopt;
     }
@@ -165,6 +162,8 @@ std::optional<Refusal> control_sequence(Reader& r, std::size_t at, std::size_t& 
             place.row_over = parameter(0, 1) > largest_parameter;
             place.column_over = parameter(1, 1) > largest_parameter;
             break;
+        // One line for each short control, as the sequences are listed.
+        // clang-format off
         case 'A': if (far) return far_move(at, r.frame, "up"); row -= count; break;
         case 'B': if (far) return far_move(at, r.frame, "down"); row += count; break;
         case 'C': if (far) return far_move(at, r.frame, "right"); column += count; break;
@@ -189,6 +188,7 @@ std::optional<Refusal> control_sequence(Reader& r, std::size_t at, std::size_t& 
             else return undefined(at, "ESC [" + number_text(mode) + "K");
             return std::nullopt;
         }
+        // clang-format on
         default: return undefined(at, "ESC [ ... " + name);
     }
     if (row < 0 || row >= r.frame.rows || column < 0 || column >= columns) return outside(at, r.frame, place);

@@ -11,9 +11,9 @@ std::optional<Refusal> read(const std::vector<std::uint8_t>& body, const std::op
                             const Frame& frame, Canvas& canvas) {
     if (record) {
         if (record->data_type != sauce::binary_text_data) {
-            return Refusal{record->offset + sauce::data_type_at,
-                           "the SAUCE record describes data type " + std::to_string(record->data_type) +
-                               ", not binary text (5)"};
+            return Refusal{
+                record->offset + sauce::data_type_at,
+                "the SAUCE record describes data type " + std::to_string(record->data_type) + ", not binary text (5)"};
         }
         // Binary text keeps half its width in the file type.
         const int width = record->file_type * 2;

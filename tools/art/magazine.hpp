@@ -16,9 +16,9 @@ inline constexpr const char* group_name = "sixteen hues";
 inline constexpr const char* issue_date = "19961221";
 
 struct Piece {
-    std::string name;   // the file stem: "intro", "asc11_04"
-    std::string key;    // the section key of an entry; empty for a picture
-    int entry = 0;      // the entry's number
+    std::string name;  // the file stem: "intro", "asc11_04"
+    std::string key;   // the section key of an entry; empty for a picture
+    int entry = 0;     // the entry's number
     Frame frame;
     Canvas canvas;
     Credits credits;

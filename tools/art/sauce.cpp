@@ -11,12 +11,14 @@ constexpr std::string_view version = "00";
 constexpr std::string_view comment_id = "COMNT";
 
 bool holds_at(const std::vector<std::uint8_t>& file, std::size_t at, std::string_view text) {
-    return at + text.size() <= file.size() && std::equal(text.begin(), text.end(), file.begin() + static_cast<std::ptrdiff_t>(at));
+    return at + text.size() <= file.size() &&
+           std::equal(text.begin(), text.end(), file.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
 // A text field: trailing blanks and zero bytes are padding.
 std::string text_field(const std::vector<std::uint8_t>& file, std::size_t at, std::size_t size) {
-    std::string text(file.begin() + static_cast<std::ptrdiff_t>(at), file.begin() + static_cast<std::ptrdiff_t>(at + size));
+    std::string text(file.begin() + static_cast<std::ptrdiff_t>(at),
+                     file.begin() + static_cast<std::ptrdiff_t>(at + size));
     while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
     return text;
 }
@@ -43,8 +45,8 @@ Split split(const std::vector<std::uint8_t>& file) {
         const std::size_t from = file.size() > record_size ? file.size() - record_size + 1 : 0;
         for (std::size_t at = from; at + record_id.size() <= file.size(); ++at) {
             if (holds_at(file, at, record_id) && (at == 0 || file[at - 1] == end_of_file_mark)) {
-                result.refusal = Refusal{at, "a SAUCE record cut short: " + std::to_string(file.size() - at) +
-                                                 " of its 128 bytes"};
+                result.refusal =
+                    Refusal{at, "a SAUCE record cut short: " + std::to_string(file.size() - at) + " of its 128 bytes"};
                 return result;
             }
         }
@@ -61,7 +63,8 @@ Split split(const std::vector<std::uint8_t>& file) {
     record.author = text_field(file, at + author_at, 20);
     record.group = text_field(file, at + group_at, 20);
     record.date = text_field(file, at + date_at, 8);
-    record.file_size = static_cast<std::uint32_t>(word_at(file, at + file_size_at) | (word_at(file, at + file_size_at + 2) << 16));
+    record.file_size =
+        static_cast<std::uint32_t>(word_at(file, at + file_size_at) | (word_at(file, at + file_size_at + 2) << 16));
     record.data_type = file[at + data_type_at];
     record.file_type = file[at + file_type_at];
     record.info1 = word_at(file, at + info1_at);
@@ -74,9 +77,9 @@ Split split(const std::vector<std::uint8_t>& file) {
     if (record.comment_lines > 0) {
         const std::size_t block = comment_id.size() + record.comment_lines * comment_line_size;
         if (block > at || !holds_at(file, at - block, comment_id)) {
-            result.refusal = Refusal{at + comments_at, "the SAUCE record announces " +
-                                                           std::to_string(record.comment_lines) +
-                                                           " comment lines, but no comment block precedes it"};
+            result.refusal =
+                Refusal{at + comments_at, "the SAUCE record announces " + std::to_string(record.comment_lines) +
+                                              " comment lines, but no comment block precedes it"};
             return result;
         }
         body_end = at - block;

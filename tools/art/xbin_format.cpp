@@ -44,12 +44,15 @@ std::optional<Refusal> decompress(const std::vector<std::uint8_t>& body, std::si
         for (std::size_t i = 0; i < count; ++i) {
             std::uint8_t glyph = 0;
             std::size_t attribute_at = 0;
+            // One line for each kind of run.
+            // clang-format off
             switch (kind) {
                 case 0: glyph = body[at + 2 * i]; attribute_at = at + 2 * i + 1; break;
                 case 1: glyph = body[at]; attribute_at = at + 1 + i; break;
                 case 2: glyph = body[at + 1 + i]; attribute_at = at; break;
                 default: glyph = body[at]; attribute_at = at + 1; break;
             }
+            // clang-format on
             if (blinks(body[attribute_at])) {
                 return Refusal{attribute_at, "a blinking or iCE colour (background " +
                                                  std::to_string(body[attribute_at] >> 4) +
@@ -68,8 +71,8 @@ std::optional<Refusal> decompress(const std::vector<std::uint8_t>& body, std::si
 std::optional<Refusal> read(const std::vector<std::uint8_t>& body, const std::optional<sauce::Record>& record,
                             const Frame& frame, Canvas& canvas, Font& font) {
     if (record && record->data_type != sauce::xbin_data) {
-        return Refusal{record->offset + sauce::data_type_at, "the SAUCE record describes data type " +
-                                                                 std::to_string(record->data_type) + ", not XBin (6)"};
+        return Refusal{record->offset + sauce::data_type_at,
+                       "the SAUCE record describes data type " + std::to_string(record->data_type) + ", not XBin (6)"};
     }
     if (body.empty()) return Refusal{0, "the file is empty"};
     if (body.size() < header_size || !std::equal(signature.begin(), signature.end(), body.begin())) {
@@ -83,8 +86,8 @@ std::optional<Refusal> read(const std::vector<std::uint8_t>& body, const std::op
         return Refusal{width_at, "the piece is " + std::to_string(width) + " columns wide; the magazine shows 80"};
     }
     if (height > frame.rows) {
-        return Refusal{height_at, "the piece has " + std::to_string(height) + " rows; this one has " +
-                                      std::to_string(frame.rows)};
+        return Refusal{height_at,
+                       "the piece has " + std::to_string(height) + " rows; this one has " + std::to_string(frame.rows)};
     }
     if ((flags & glyphs_512_flag) != 0) {
         return Refusal{flags_at, "a font of 512 glyphs: the magazine's glyphs are the 256 of code page 437"};

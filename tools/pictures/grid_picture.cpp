@@ -42,13 +42,11 @@ void draw_cursor(const screen::ScreenImage& grid, const screen::Cursor& cursor, 
 
 }  // namespace
 
-void draw_grid(const screen::ScreenImage& grid, const screen::Cursor& cursor, const Font& font,
-               Picture& picture) {
+void draw_grid(const screen::ScreenImage& grid, const screen::Cursor& cursor, const Font& font, Picture& picture) {
     for (int row = 1; row <= screen::rows; ++row) {
         for (int column = 1; column <= screen::columns; ++column) {
             const auto at = screen::cell_offset(column, row);
-            draw_cell(font[grid[at]], grid[at + 1], (column - 1) * glyph_width, (row - 1) * glyph_height,
-                      picture);
+            draw_cell(font[grid[at]], grid[at + 1], (column - 1) * glyph_width, (row - 1) * glyph_height, picture);
         }
     }
     draw_cursor(grid, cursor, picture);

@@ -18,8 +18,8 @@ using vga::glyph_width;
 using vga::palette;
 using vga::Rgb;
 
-inline constexpr int picture_width = screen::columns * glyph_width;   // 640
-inline constexpr int picture_height = screen::rows * glyph_height;    // 400
+inline constexpr int picture_width = screen::columns * glyph_width;  // 640
+inline constexpr int picture_height = screen::rows * glyph_height;   // 400
 
 // Row-major, three bytes a pixel, no padding between rows.
 using Picture = std::array<std::uint8_t, static_cast<std::size_t>(picture_width) * picture_height * 3>;
@@ -27,8 +27,7 @@ using Picture = std::array<std::uint8_t, static_cast<std::size_t>(picture_width)
 // Draws every cell of `grid`. Blinking cells are drawn in their visible phase: bit 7 of the
 // attribute only blinks, it never brightens the background. A visible underline cursor on the
 // screen is drawn on the cell's two scan lines above the bottom, in the cell's foreground colour.
-void draw_grid(const screen::ScreenImage& grid, const screen::Cursor& cursor, const Font& font,
-               Picture& picture);
+void draw_grid(const screen::ScreenImage& grid, const screen::Cursor& cursor, const Font& font, Picture& picture);
 
 // The colour of one pixel, for callers that check a picture.
 Rgb pixel_at(const Picture& picture, int x, int y);

@@ -54,9 +54,9 @@ struct Typist {
 Typist shot_named(std::string_view name) { return Typist{Shot{name}}; }
 
 std::array<Shot, shot_count> make_shots() {
-    constexpr std::array<std::string_view, art_piece_count> art_names = {
-        "art_01", "art_02", "art_03", "art_04", "art_05", "art_06",
-        "art_07", "art_08", "art_09", "art_10", "art_11", "art_12"};
+    constexpr std::array<std::string_view, art_piece_count> art_names = {"art_01", "art_02", "art_03", "art_04",
+                                                                         "art_05", "art_06", "art_07", "art_08",
+                                                                         "art_09", "art_10", "art_11", "art_12"};
 
     std::array<Shot, shot_count> shots;
     std::size_t n = 0;
