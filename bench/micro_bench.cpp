@@ -19,7 +19,6 @@
 #include "hosts/scripted/scripted_host.hpp"
 #include "hosts/terminal/frame_encoder.hpp"
 #include "content/content.hpp"
-#include "shell/shell.hpp"
 #include "tools/scratch/scratch.hpp"
 #include "tools/scripted_run/scripted_run.hpp"
 

@@ -9,7 +9,6 @@
 #include "menus/label_slides.hpp"
 #include "menus/menus.hpp"
 #include "run_end/run_end.hpp"
-#include "shell/shell.hpp"
 #include "tests/support/runtime_error.hpp"
 #include "tests/support/screen_text.hpp"
 #include "tools/scripted_run/scripted_run.hpp"

@@ -6,7 +6,6 @@
 #include "console/console.hpp"
 #include "console/progress.hpp"
 #include "hosts/scripted/scripted_host.hpp"
-#include "shell/shell.hpp"
 #include "tests/support/runtime_error.hpp"
 #include "tests/support/screen_text.hpp"
 #include "tools/scripted_run/scripted_run.hpp"

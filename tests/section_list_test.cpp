@@ -10,7 +10,6 @@
 #include "content/positions.hpp"
 #include "menus/menus.hpp"
 #include "menus/section_list_rows.hpp"
-#include "shell/shell.hpp"
 #include "tests/support/screen_text.hpp"
 #include "tools/scripted_run/scripted_run.hpp"
 

@@ -10,7 +10,6 @@
 #include "content/content.hpp"
 #include "content/positions.hpp"
 #include "run_end/run_end.hpp"
-#include "shell/shell.hpp"
 #include "tests/support/screen_text.hpp"
 #include "tools/scripted_run/scripted_run.hpp"
 #include "viewer/viewer.hpp"
