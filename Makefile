@@ -67,12 +67,9 @@ web: deps $(BUILD)/Makefile
 	    -DZUD_HOST_BUILD=$(abspath $(BUILD)) > /dev/null
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 
-# The page through WebDriver: pictures, a walk, type-ahead, an error against the scripted host; its
-# words for screen readers, the keyboard alone, phones. make test runs Chromium and Firefox.
-# WebKitGTK 2.50's content process dies now and then on an assertion of its own (SIGILL inside
-# libwebkit2gtk), more often the busier the machine, so its run is a target of its own until that
-# is understood: make test-webkit, or WEB_ENGINES=chromium,firefox,webkit make test-web.
-WEB_ENGINES ?= chromium,firefox
+# The page through WebDriver in Chromium, Firefox and WebKitGTK: pictures, a walk, type-ahead, an
+# error against the scripted host; its words for screen readers, the keyboard alone, phones.
+WEB_ENGINES ?= chromium,firefox,webkit
 test-web: web
 	cmake --build $(BUILD) -j $(JOBS) --target render_pictures web_expected
 	cd tests/web && npm ci --no-audit --no-fund --loglevel=error && \

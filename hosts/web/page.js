@@ -47,7 +47,11 @@
 
   // ---- the screen: the grid as shown, drawn cell by cell into one image ----------------------
   const canvas = document.getElementById('screen');
-  const context = canvas.getContext('2d', { alpha: false });
+  // The screen is only ever written whole from memory (putImageData), never drawn with paths, so a
+  // canvas kept in main memory costs nothing here. It also keeps WebKitGTK from backing it with a
+  // GPU texture whose Skia resource cache its compositor thread then releases into while the page's
+  // thread uses it: a race that kills the web content process on Skia's own assertion.
+  const context = canvas.getContext('2d', { alpha: false, willReadFrequently: true });
   context.imageSmoothingEnabled = false;
   const image = context.createImageData(WIDTH, HEIGHT);
   const pixels = new Uint32Array(image.data.buffer);
