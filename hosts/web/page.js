@@ -319,10 +319,11 @@
 
   // ---- the words: what a screen reader finds beside the canvas, and hears ---------------------
   // Brought up to date when the program waits for a key (never at each step of a slide): the
-  // screen's worded rows as paragraphs, and in the polite live region what changed since.
+  // screen's worded lines as paragraphs, in reading order, and in the polite live region what
+  // changed since.
   const wordsShown = document.getElementById('words');
   const said = document.getElementById('said');
-  let heard = null;  // the rows as last said; null: a new run, nothing said yet
+  let heard = null;  // the lines as last said; null: a new run, nothing said yet
 
   function say(text) {
     // The same words again are still news (an entry chosen twice): the region is emptied first.
@@ -331,13 +332,13 @@
   }
 
   function readScreen(ending) {
-    const rows = screenWords.rows(screen.grid, ZUD_CP437);
-    const changed = screenWords.changes(heard, rows);
-    heard = rows;
-    wordsShown.replaceChildren(...rows.filter((r) => r.text !== '').map((r) => {
-      const line = document.createElement('p');
-      line.textContent = r.text;
-      return line;
+    const lines = screenWords.lines(screen.grid, ZUD_CP437);
+    const changed = screenWords.changes(heard, lines);
+    heard = lines;
+    wordsShown.replaceChildren(...lines.filter((l) => l.text !== '').map((l) => {
+      const paragraph = document.createElement('p');
+      paragraph.textContent = l.text;
+      return paragraph;
     }));
     say([changed, ending].filter((part) => part !== '').join('\n'));
   }

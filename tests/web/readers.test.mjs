@@ -37,6 +37,11 @@ function readerTests(engine) {
     assert.match(await page.evaluate('zud.said()'), /choose a section\nintr0/, 'the new screen is read whole');
     assert.equal(await saidAfter(page, 'down'), 'art1cls', 'the section that slid in');
     assert.match(await saidAfter(page, 'f1'), /^zud 4 help\nthe keys, as they really work\n/, 'the help text');
+    // The help's two columns, each read top to bottom, the left one first.
+    const help = await page.evaluate('zud.words()');
+    const at = (line) => { const index = help.indexOf(line); assert.ok(index >= 0, `no "${line}" in the help's words: ${help}`); return index; };
+    assert.equal(at('Up Down step through the seven'), at('at the main menu') + 1, `the help read across: ${help}`);
+    assert.ok(at('Esc back to the menu') < at('in the article viewer'), `the right column before the left one's end: ${help}`);
     await saidAfter(page, ' ');
     assert.match(await saidAfter(page, 'enter'), /choose an entry\n01 shading 101\n02 logo anatomy\n/, 'a list opened');
     assert.equal(await saidAfter(page, 'down'), '02 logo anatomy\na text logo, letter by letter',
