@@ -14,6 +14,12 @@ describe('the page for every reader, in each engine', { concurrency: true }, () 
 // Glyphs that draw pictures (box lines, blocks, shades) are never read out.
 const PICTURE_GLYPHS = /[\u2500-\u259f]/;
 
+// The screen's and the Full screen button's boxes, [left, top, right, bottom], and whether two
+// boxes keep apart (touching edges do not cover).
+const SCREEN_AND_BUTTON = `[document.getElementById('screen'), document.getElementById('full-screen')]
+  .map((element) => { const r = element.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; })`;
+const apart = (a, b) => a[2] <= b[0] || b[2] <= a[0] || a[3] <= b[1] || b[3] <= a[1];
+
 function readerTests(engine) {
   let browser;
   before(async () => { browser = await openBrowser(engine); });
@@ -211,12 +217,16 @@ function readerTests(engine) {
     }
   });
 
-  test('a 600x380 window shows the whole screen, scaled down to fit', async () => {
-    const page = await openPage(browser, { size: [600, 380] });
-    await page.waitFor('zud.firstPictureAt() !== null');
-    assert.deepEqual(await page.evaluate(`(() => { const r = document.getElementById('screen').getBoundingClientRect();
-      return [r.left, r.top, r.width, r.height, document.documentElement.scrollWidth]; })()`), [0, 3, 600, 375, 600]);
-    await page.close();
+  test('a 600x380 or 640x400 window shows the whole screen, scaled down to fit beside the Full screen button', async () => {
+    for (const [width, height, screenBox] of [[600, 380, [0, 14, 564, 367]], [640, 400, [0, 11, 604, 389]]]) {
+      const page = await openPage(browser, { size: [width, height] });
+      await page.waitFor('zud.firstPictureAt() !== null');
+      const [[screen, button], scrollWidth] = await page.evaluate(`[${SCREEN_AND_BUTTON}, document.documentElement.scrollWidth]`);
+      assert.deepEqual([screen, scrollWidth], [screenBox, width], `${width}x${height}`);
+      assert.ok(button[2] > button[0] && button[0] >= 0 && button[2] <= width && button[1] >= 0, `${width}x${height}: the button at ${button}`);
+      assert.ok(apart(screen, button), `${width}x${height}: the button at ${button} covers the screen at ${screen}`);
+      await page.close();
+    }
   });
 
   test('browser zoom enlarges the screen where no whole multiple gives each pixel a CSS pixel',
@@ -238,17 +248,21 @@ describe('the whole screen and the keys on a phone', { concurrency: 1,  skip: !E
   // The screen inside the visual viewport, above the keys, at a pinch-zoom of one, and the page
   // no wider than the phone.
   async function assertWhole(page, what) {
-    const [view, screen, keys, scrollWidth] = await page.evaluate(`(() => {
+    const [view, screen, keys, scrollWidth, button] = await page.evaluate(`(() => {
       const box = (r) => [r.left, r.top, r.right, r.bottom];
       const v = visualViewport;
       return [[v.width, v.height, v.scale], box(document.getElementById('screen').getBoundingClientRect()),
-        box(document.getElementById('touch-keys').getBoundingClientRect()), document.documentElement.scrollWidth]; })()`);
+        box(document.getElementById('touch-keys').getBoundingClientRect()), document.documentElement.scrollWidth,
+        ${SCREEN_AND_BUTTON}[1]]; })()`);
     const [width, height, scale] = view;
     assert.equal(scale, 1, `${what}: zoomed ${scale}x`);
     assert.ok(scrollWidth <= width, `${what}: the page is ${scrollWidth} wide in a ${width} view`);
     assert.ok(screen[0] >= 0 && screen[1] >= 0 && screen[2] <= width + 0.01 && screen[3] <= keys[1] + 0.01,
       `${what}: the screen at ${screen} in ${width}x${height}, the keys from ${keys[1]}`);
     assert.ok(keys[0] >= 0 && keys[3] <= height + 0.01, `${what}: the keys at ${keys} in ${width}x${height}`);
+    assert.ok(button[2] > button[0] && button[0] >= 0 && button[2] <= width && button[1] >= 0 && button[3] <= keys[1],
+      `${what}: the Full screen button at ${button} in ${width}x${height}`);
+    assert.ok(apart(screen, button), `${what}: the Full screen button at ${button} covers the screen at ${screen}`);
     // Either side of the screen touches the view's edges or the keys: nothing to spare.
     assert.ok(screen[2] - screen[0] >= width - 1 || keys[1] - screen[3] <= 1 || screen[1] <= 1, `${what}: the screen at ${screen} could be larger`);
   }
