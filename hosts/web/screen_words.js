@@ -60,8 +60,8 @@ const screenWords = (() => {
   const worded = (grid, cp437, r, from, to) => line(grid, cp437, r, from, to).text !== '';
 
   // A column divider: one glyph of a line, shade or block (B0h-DFh; dots and symbols mark
-  // entries instead) standing alone, blank either side (so a run of them, or a frame's edge, is
-  // none), in the same column of consecutive rows, with words on both sides of it in at least two
+  // entries instead) standing alone, blank either side (a run of them draws, it does not divide),
+  // in the same column of consecutive rows, with words on both sides of it in at least two
   // of them, but not in all: rows that all pair up across the line are a table's records, read
   // across. Each is { column, top, bottom }.
   function dividers(grid, cp437) {
