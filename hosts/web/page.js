@@ -187,7 +187,9 @@
   // the largest size that fits, in whole device pixels. Centred, the keys' line under it, and the
   // Full screen button in the top right corner of the window, never over the screen: where the
   // screen leaves the corner no room, a strip beside it or above it is kept for the button,
-  // whichever leaves the screen larger.
+  // whichever leaves the screen larger. A screen at a whole multiple of its pixels keeps it, for a
+  // screen drawn pixel for pixel is worth more than a button always in view: where the strip would
+  // cost that, the button is tucked away and shows only while it has the keyboard's focus.
   const below = document.getElementById('below');
   const touchKeys = document.getElementById('touch-keys');
   const fullScreen = document.getElementById('full-screen');
@@ -215,6 +217,10 @@
 
   // The button's distance from the window's edges (as page.html places it) and from the screen.
   const CORNER_GAP = 4;
+  const atWholeMultiple = (width, ratio) => {
+    const multiple = (width * ratio) / WIDTH;
+    return multiple >= 1 && Math.abs(multiple - Math.round(multiple)) < 1e-6;
+  };
 
   function fit() {
     const ratio = window.devicePixelRatio || 1;
@@ -227,10 +233,13 @@
     let top = centred(down - height);
     const cornerWidth = fullScreen.hidden ? 0 : fullScreen.offsetWidth + 2 * CORNER_GAP;
     const cornerHeight = fullScreen.hidden ? 0 : fullScreen.offsetHeight + 2 * CORNER_GAP;
+    let tucked = false;
     if (cornerWidth > 0 && left + width > roomWidth - cornerWidth && top < cornerHeight) {
       const beside = screenSize(Math.max(1, roomWidth - cornerWidth), down, ratio, filling);
       const under = screenSize(roomWidth, Math.max(1, down - cornerHeight), ratio, filling);
-      if (beside[0] >= under[0]) {
+      if (atWholeMultiple(width, ratio) && Math.max(beside[0], under[0]) < width) {
+        tucked = true;
+      } else if (beside[0] >= under[0]) {
         [width, height] = beside;
         left = centred(roomWidth - cornerWidth - width);
         top = centred(down - height);
@@ -240,6 +249,7 @@
         top = cornerHeight + centred(down - cornerHeight - height);
       }
     }
+    fullScreen.classList.toggle('tucked', tucked);
     canvas.style.width = `${width}px`;
     canvas.style.height = `${height}px`;
     canvas.style.left = `${left}px`;

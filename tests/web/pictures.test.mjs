@@ -101,11 +101,10 @@ test('the page draws every picture pixel for pixel as the pictures do', async (t
   });
 });
 
-test('the screen fits a 640x400 window beside the Full screen button, and a larger one at the largest whole scale, centred', async () => {
+test('the screen fills a 640x400 window at 1x, and a larger one at the largest whole scale, centred', async () => {
   const box = () => page.evaluate(`(() => { const r = document.getElementById('screen').getBoundingClientRect();
     return [r.left, r.top, r.width, r.height]; })()`);
-  // Filled, it would leave the button no corner of its own.
-  assert.deepEqual(await box(), [0, 11, 604, 378]);
+  assert.deepEqual(await box(), [0, 0, 640, 400]);
   await browser.setViewport(1500, 900);
   // WebKit hears of the new size a little after its window took it.
   await page.waitFor(`document.getElementById('screen').getBoundingClientRect().top === 50`, 5000).catch(() => {});

@@ -217,16 +217,27 @@ function readerTests(engine) {
     }
   });
 
-  test('a 600x380 or 640x400 window shows the whole screen, scaled down to fit beside the Full screen button', async () => {
-    for (const [width, height, screenBox] of [[600, 380, [0, 14, 564, 367]], [640, 400, [0, 11, 604, 389]]]) {
-      const page = await openPage(browser, { size: [width, height] });
-      await page.waitFor('zud.firstPictureAt() !== null');
-      const [[screen, button], scrollWidth] = await page.evaluate(`[${SCREEN_AND_BUTTON}, document.documentElement.scrollWidth]`);
-      assert.deepEqual([screen, scrollWidth], [screenBox, width], `${width}x${height}`);
-      assert.ok(button[2] > button[0] && button[0] >= 0 && button[2] <= width && button[1] >= 0, `${width}x${height}: the button at ${button}`);
-      assert.ok(apart(screen, button), `${width}x${height}: the button at ${button} covers the screen at ${screen}`);
-      await page.close();
-    }
+  test('the Full screen button never covers the screen: beside a 600x380 one, tucked away over a 640x400 one until focused', async () => {
+    const page = await openPage(browser, { size: [600, 380] });
+    await page.waitFor('zud.firstPictureAt() !== null');
+    let [[screen, button], scrollWidth] = await page.evaluate(`[${SCREEN_AND_BUTTON}, document.documentElement.scrollWidth]`);
+    assert.deepEqual([screen, scrollWidth], [[0, 14, 564, 367], 600], 'the screen scaled down to fit beside the button');
+    assert.ok(button[2] > button[0] && button[0] >= 0 && button[2] <= 600 && button[1] >= 0, `the button at ${button}`);
+    assert.ok(apart(screen, button), `the button at ${button} covers the screen at ${screen}`);
+    await page.close();
+
+    // A strip for the button would cost the screen its 1x: it keeps it, and the button is out of
+    // sight and out of the pointer's way until the keyboard reaches it.
+    const whole = await openPage(browser, { size: [640, 400] });
+    await whole.waitFor('zud.firstPictureAt() !== null');
+    [screen, button] = await whole.evaluate(SCREEN_AND_BUTTON);
+    assert.deepEqual(screen, [0, 0, 640, 400]);
+    const shown = `(() => { const b = document.getElementById('full-screen'); const r = b.getBoundingClientRect();
+      return getComputedStyle(b).clipPath === 'none' && b.contains(document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2)); })()`;
+    assert.equal(await whole.evaluate(shown), false, 'the button shows over the screen');
+    await whole.evaluate(`document.getElementById('full-screen').focus()`);
+    assert.equal(await whole.evaluate(shown), true, 'the focused button stays out of sight');
+    await whole.close();
   });
 
   test('browser zoom enlarges the screen where no whole multiple gives each pixel a CSS pixel',
