@@ -188,7 +188,12 @@
   // The largest whole multiple of 640x400 device pixels that fits, where it gives every screen
   // pixel at least one CSS pixel (so browser zoom, which shrinks the CSS viewport, enlarges the
   // screen); otherwise (an upright phone, a window under 640x400, a zoomed-in page, full screen)
-  // the largest size that fits, in whole device pixels. Centred, the keys' line under it.
+  // the largest size that fits, in whole device pixels. Centred, the keys' line under it, and the
+  // Full screen button in the top right corner of the window, never over the screen: where the
+  // screen leaves the corner no room, a strip beside it or above it is kept for the button,
+  // whichever leaves the screen larger. A screen at a whole multiple of its pixels keeps it, for a
+  // screen drawn pixel for pixel is worth more than a button always in view: where the strip would
+  // cost that, the button is tucked away and shows only while it has the keyboard's focus.
   const below = document.getElementById('below');
   const touchKeys = document.getElementById('touch-keys');
   const fullScreen = document.getElementById('full-screen');
@@ -214,13 +219,41 @@
     return [width, Math.round((width * HEIGHT / WIDTH) * ratio) / ratio];
   }
 
+  // The button's distance from the window's edges (as page.html places it) and from the screen.
+  const CORNER_GAP = 4;
+  const atWholeMultiple = (width, ratio) => {
+    const multiple = (width * ratio) / WIDTH;
+    return multiple >= 1 && Math.abs(multiple - Math.round(multiple)) < 1e-6;
+  };
+
   function fit() {
     const ratio = window.devicePixelRatio || 1;
+    const filling = fullScreenElement() !== null;
     const [roomWidth, roomHeight] = room();
-    const reserved = touchScreen ? touchKeys.offsetHeight : 0;
-    const [width, height] = screenSize(roomWidth, Math.max(1, roomHeight - reserved), ratio, fullScreenElement() !== null);
-    const left = Math.max(0, Math.round(((roomWidth - width) / 2) * ratio) / ratio);
-    const top = Math.max(0, Math.round(((roomHeight - reserved - height) / 2) * ratio) / ratio);
+    const down = Math.max(1, roomHeight - (touchScreen ? touchKeys.offsetHeight : 0));
+    const centred = (spare) => Math.max(0, Math.round((spare / 2) * ratio) / ratio);
+    let [width, height] = screenSize(roomWidth, down, ratio, filling);
+    let left = centred(roomWidth - width);
+    let top = centred(down - height);
+    const cornerWidth = fullScreen.hidden ? 0 : fullScreen.offsetWidth + 2 * CORNER_GAP;
+    const cornerHeight = fullScreen.hidden ? 0 : fullScreen.offsetHeight + 2 * CORNER_GAP;
+    let tucked = false;
+    if (cornerWidth > 0 && left + width > roomWidth - cornerWidth && top < cornerHeight) {
+      const beside = screenSize(Math.max(1, roomWidth - cornerWidth), down, ratio, filling);
+      const under = screenSize(roomWidth, Math.max(1, down - cornerHeight), ratio, filling);
+      if (atWholeMultiple(width, ratio) && Math.max(beside[0], under[0]) < width) {
+        tucked = true;
+      } else if (beside[0] >= under[0]) {
+        [width, height] = beside;
+        left = centred(roomWidth - cornerWidth - width);
+        top = centred(down - height);
+      } else {
+        [width, height] = under;
+        left = centred(roomWidth - width);
+        top = cornerHeight + centred(down - cornerHeight - height);
+      }
+    }
+    fullScreen.classList.toggle('tucked', tucked);
     canvas.style.width = `${width}px`;
     canvas.style.height = `${height}px`;
     canvas.style.left = `${left}px`;
@@ -242,7 +275,10 @@
     asked?.catch?.(() => {});  // refused: the page stays as it is
   });
   const fullScreenChanged = () => {
-    fullScreen.textContent = fullScreenElement() !== null ? 'Leave full screen' : 'Full screen';
+    const name = fullScreenElement() !== null ? 'Leave full screen' : 'Full screen';
+    fullScreen.setAttribute('aria-label', name);
+    fullScreen.title = name;
+    fullScreen.classList.toggle('leave', fullScreenElement() !== null);
     fit();
   };
   document.addEventListener('fullscreenchange', fullScreenChanged);
@@ -323,10 +359,11 @@
 
   // ---- the words: what a screen reader finds beside the canvas, and hears ---------------------
   // Brought up to date when the program waits for a key (never at each step of a slide): the
-  // screen's worded rows as paragraphs, and in the polite live region what changed since.
+  // screen's worded lines as paragraphs, in reading order, and in the polite live region what
+  // changed since.
   const wordsShown = document.getElementById('words');
   const said = document.getElementById('said');
-  let heard = null;  // the rows as last said; null: a new run, nothing said yet
+  let heard = null;  // the lines as last said; null: a new run, nothing said yet
 
   function say(text) {
     // The same words again are still news (an entry chosen twice): the region is emptied first.
@@ -335,13 +372,13 @@
   }
 
   function readScreen(ending) {
-    const rows = screenWords.rows(screen.grid, ZUD_CP437);
-    const changed = screenWords.changes(heard, rows);
-    heard = rows;
-    wordsShown.replaceChildren(...rows.filter((r) => r.text !== '').map((r) => {
-      const line = document.createElement('p');
-      line.textContent = r.text;
-      return line;
+    const lines = screenWords.lines(screen.grid, ZUD_CP437);
+    const changed = screenWords.changes(heard, lines);
+    heard = lines;
+    wordsShown.replaceChildren(...lines.filter((l) => l.text !== '').map((l) => {
+      const paragraph = document.createElement('p');
+      paragraph.textContent = l.text;
+      return paragraph;
     }));
     say([changed, ending].filter((part) => part !== '').join('\n'));
   }

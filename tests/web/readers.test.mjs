@@ -14,6 +14,12 @@ describe('the page for every reader, in each engine', { concurrency: true }, () 
 // Glyphs that draw pictures (box lines, blocks, shades) are never read out.
 const PICTURE_GLYPHS = /[\u2500-\u259f]/;
 
+// The screen's and the Full screen button's boxes, [left, top, right, bottom], and whether two
+// boxes keep apart (touching edges do not cover).
+const SCREEN_AND_BUTTON = `[document.getElementById('screen'), document.getElementById('full-screen')]
+  .map((element) => { const r = element.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; })`;
+const apart = (a, b) => a[2] <= b[0] || b[2] <= a[0] || a[3] <= b[1] || b[3] <= a[1];
+
 function readerTests(engine) {
   let browser;
   before(async () => { browser = await openBrowser(engine); });
@@ -37,6 +43,11 @@ function readerTests(engine) {
     assert.match(await page.evaluate('zud.said()'), /choose a section\nintr0/, 'the new screen is read whole');
     assert.equal(await saidAfter(page, 'down'), 'art1cls', 'the section that slid in');
     assert.match(await saidAfter(page, 'f1'), /^zud 4 help\nthe keys, as they really work\n/, 'the help text');
+    // The help's two columns, each read top to bottom, the left one first.
+    const help = await page.evaluate('zud.words()');
+    const at = (line) => { const index = help.indexOf(line); assert.ok(index >= 0, `no "${line}" in the help's words: ${help}`); return index; };
+    assert.equal(at('Up Down step through the seven'), at('at the main menu') + 1, `the help read across: ${help}`);
+    assert.ok(at('Esc back to the menu') < at('in the article viewer'), `the right column before the left one's end: ${help}`);
     await saidAfter(page, ' ');
     assert.match(await saidAfter(page, 'enter'), /choose an entry\n01 shading 101\n02 logo anatomy\n/, 'a list opened');
     assert.equal(await saidAfter(page, 'down'), '02 logo anatomy\na text logo, letter by letter',
@@ -206,12 +217,27 @@ function readerTests(engine) {
     }
   });
 
-  test('a 600x380 window shows the whole screen, scaled down to fit', async () => {
+  test('the Full screen button never covers the screen: beside a 600x380 one, tucked away over a 640x400 one until focused', async () => {
     const page = await openPage(browser, { size: [600, 380] });
     await page.waitFor('zud.firstPictureAt() !== null');
-    assert.deepEqual(await page.evaluate(`(() => { const r = document.getElementById('screen').getBoundingClientRect();
-      return [r.left, r.top, r.width, r.height, document.documentElement.scrollWidth]; })()`), [0, 3, 600, 375, 600]);
+    let [[screen, button], scrollWidth] = await page.evaluate(`[${SCREEN_AND_BUTTON}, document.documentElement.scrollWidth]`);
+    assert.deepEqual([screen, scrollWidth], [[0, 14, 564, 367], 600], 'the screen scaled down to fit beside the button');
+    assert.ok(button[2] > button[0] && button[0] >= 0 && button[2] <= 600 && button[1] >= 0, `the button at ${button}`);
+    assert.ok(apart(screen, button), `the button at ${button} covers the screen at ${screen}`);
     await page.close();
+
+    // A strip for the button would cost the screen its 1x: it keeps it, and the button is out of
+    // sight and out of the pointer's way until the keyboard reaches it.
+    const whole = await openPage(browser, { size: [640, 400] });
+    await whole.waitFor('zud.firstPictureAt() !== null');
+    [screen, button] = await whole.evaluate(SCREEN_AND_BUTTON);
+    assert.deepEqual(screen, [0, 0, 640, 400]);
+    const shown = `(() => { const b = document.getElementById('full-screen'); const r = b.getBoundingClientRect();
+      return getComputedStyle(b).clipPath === 'none' && b.contains(document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2)); })()`;
+    assert.equal(await whole.evaluate(shown), false, 'the button shows over the screen');
+    await whole.evaluate(`document.getElementById('full-screen').focus()`);
+    assert.equal(await whole.evaluate(shown), true, 'the focused button stays out of sight');
+    await whole.close();
   });
 
   test('browser zoom enlarges the screen where no whole multiple gives each pixel a CSS pixel',
@@ -233,17 +259,21 @@ describe('the whole screen and the keys on a phone', { concurrency: 1,  skip: !E
   // The screen inside the visual viewport, above the keys, at a pinch-zoom of one, and the page
   // no wider than the phone.
   async function assertWhole(page, what) {
-    const [view, screen, keys, scrollWidth] = await page.evaluate(`(() => {
+    const [view, screen, keys, scrollWidth, button] = await page.evaluate(`(() => {
       const box = (r) => [r.left, r.top, r.right, r.bottom];
       const v = visualViewport;
       return [[v.width, v.height, v.scale], box(document.getElementById('screen').getBoundingClientRect()),
-        box(document.getElementById('touch-keys').getBoundingClientRect()), document.documentElement.scrollWidth]; })()`);
+        box(document.getElementById('touch-keys').getBoundingClientRect()), document.documentElement.scrollWidth,
+        ${SCREEN_AND_BUTTON}[1]]; })()`);
     const [width, height, scale] = view;
     assert.equal(scale, 1, `${what}: zoomed ${scale}x`);
     assert.ok(scrollWidth <= width, `${what}: the page is ${scrollWidth} wide in a ${width} view`);
     assert.ok(screen[0] >= 0 && screen[1] >= 0 && screen[2] <= width + 0.01 && screen[3] <= keys[1] + 0.01,
       `${what}: the screen at ${screen} in ${width}x${height}, the keys from ${keys[1]}`);
     assert.ok(keys[0] >= 0 && keys[3] <= height + 0.01, `${what}: the keys at ${keys} in ${width}x${height}`);
+    assert.ok(button[2] > button[0] && button[0] >= 0 && button[2] <= width && button[1] >= 0 && button[3] <= keys[1],
+      `${what}: the Full screen button at ${button} in ${width}x${height}`);
+    assert.ok(apart(screen, button), `${what}: the Full screen button at ${button} covers the screen at ${screen}`);
     // Either side of the screen touches the view's edges or the keys: nothing to spare.
     assert.ok(screen[2] - screen[0] >= width - 1 || keys[1] - screen[3] <= 1 || screen[1] <= 1, `${what}: the screen at ${screen} could be larger`);
   }

@@ -22,7 +22,8 @@ function grid(rows, attributes = {}) {
   }
   return cells;
 }
-const rowsOf = (rows, attributes) => screenWords.rows(grid(rows, attributes), cp437);
+const rowsOf = (rows, attributes) => screenWords.lines(grid(rows, attributes), cp437);
+const wordsOf = (rows) => rowsOf(rows).filter((l) => l.text !== '').map((l) => l.text);
 
 test('a row is read as words: picture glyphs, filler dots and framing punctuation are not', () => {
   const cases = [
@@ -64,4 +65,27 @@ test('in a list the entry the selection marks is said first, with what changed o
   // No row alone in its colours: no selection, the new rows are said.
   const plain = rowsOf(list(['02 logo', '03 colours', '04 type-ahead'], 'a text logo'));
   assert.equal(screenWords.selected(plain), null);
+});
+
+// A row of two panes in a frame, divided by a single box line (B3h) in column 22.
+const panes = (left, right) => `\xba ${left.padEnd(19)} \xb3 ${right.padEnd(19)} \xba`;
+
+test('rows a line divides into columns are read column by column; other rows, a table\'s and dotted ones across', () => {
+  const help = ['the keys', panes('at the menu', 'in the viewer'), panes('Up  step', 'Up   one line'),
+    panes('Esc leave', 'End  last page'), panes('', ''), panes('', 'Home first page'), 'press any key'];
+  assert.deepEqual(wordsOf(help), ['the keys', 'at the menu', 'Up step', 'Esc leave',
+    'in the viewer', 'Up one line', 'End last page', 'Home first page', 'press any key']);
+  const across = [
+    [[panes('harbour at dusk', 'mossgrave'), panes('the night owl', 'kelpie')],
+      ['harbour at dusk mossgrave', 'the night owl kelpie'], 'a table whose rows all pair up'],
+    [[panes('at the menu', 'in the viewer'), panes('', 'one line'), panes('', 'last page')],
+      ['at the menu in the viewer', 'one line', 'last page'], 'words on both sides in one row only'],
+    [['01 \xfa shading', '02 \xfa logo', '   \xfa more'], ['01 shading', '02 logo', 'more'], 'dots that mark entries'],
+    [['ab \xb3\xb3 cd', 'ef \xb3\xb3 gh', 'ij \xb3\xb3'], ['ab cd', 'ef gh', 'ij'], 'a line two glyphs wide'],
+  ];
+  for (const [rows, words, what] of across) assert.deepEqual(wordsOf(rows), words, what);
+  // In the columns, as elsewhere, only what changed is said.
+  const changed = [...help];
+  changed[3] = panes('Esc leave', 'End  the end');
+  assert.equal(screenWords.changes(rowsOf(help), rowsOf(changed)), 'End the end');
 });
