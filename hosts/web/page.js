@@ -274,6 +274,10 @@
       : (page.requestFullscreen ?? page.webkitRequestFullscreen).call(page);
     asked?.catch?.(() => {});  // refused: the page stays as it is
   });
+  // Its focus as focus events tell it: WebKitGTK leaves :focus unmatched while its window is not
+  // the active one, though the button has the focus and takes Enter.
+  fullScreen.addEventListener('focus', () => fullScreen.classList.add('focused'));
+  fullScreen.addEventListener('blur', () => fullScreen.classList.remove('focused'));
   const fullScreenChanged = () => {
     const name = fullScreenElement() !== null ? 'Leave full screen' : 'Full screen';
     fullScreen.setAttribute('aria-label', name);
