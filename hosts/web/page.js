@@ -258,6 +258,10 @@
     canvas.style.height = `${height}px`;
     canvas.style.left = `${left}px`;
     canvas.style.top = `${top}px`;
+    // Scaled up, each screen pixel stays a sharp block; scaled below one device pixel each, a
+    // sharp copy would drop whole rows and columns of pixels, strokes of letters among them, so
+    // the screen is smoothed instead and every stroke stays, if fainter.
+    canvas.style.imageRendering = width * ratio < WIDTH - 1e-6 ? 'auto' : 'pixelated';
     // The line under the screen, or over its foot when the window has no room below it.
     below.style.top = `${Math.min(top + height, Math.max(0, roomHeight - below.offsetHeight))}px`;
   }

@@ -224,6 +224,8 @@ function readerTests(engine) {
     assert.deepEqual([screen, scrollWidth], [[0, 14, 564, 367], 600], 'the screen scaled down to fit beside the button');
     assert.ok(button[2] > button[0] && button[0] >= 0 && button[2] <= 600 && button[1] >= 0, `the button at ${button}`);
     assert.ok(apart(screen, button), `the button at ${button} covers the screen at ${screen}`);
+    // Under one device pixel to a screen pixel, a sharp copy would drop strokes of the letters.
+    assert.equal(await page.evaluate(`getComputedStyle(document.getElementById('screen')).imageRendering`), 'auto');
     await page.close();
 
     // A strip for the button would cost the screen its 1x: it keeps it, and the button is out of
