@@ -25,8 +25,9 @@ void spin(std::chrono::microseconds length) {
     }
 }
 
-// The child: waits as the host does; on a stop it spends a while as the host does giving the
-// terminal back, then stops unless continued meanwhile; each continue is reported with a 'c'.
+// The child: says 'r' once its handlers are in place, then waits as the host does; on a stop it
+// spends a while as the host does giving the terminal back, then stops unless continued
+// meanwhile; each continue is reported with a 'c'.
 // `own_session`: a group no shell could continue, where the kernel drops a terminal stop.
 [[noreturn]] void serve(int control, int report, bool own_session) {
     if (own_session) {
@@ -35,6 +36,7 @@ void spin(std::chrono::microseconds length) {
         ::setpgid(0, 0);
     }
     signals::install();
+    (void)!::write(report, "r", 1);
     for (;;) {
         pollfd p{control, POLLIN, 0};
         if (::ppoll(&p, 1, nullptr, &signals::wait_mask()) > 0) ::_exit(0);
@@ -60,7 +62,9 @@ protected:
         }
         ::close(control[0]);
         ::close(report[1]);
-        spin(std::chrono::microseconds(20000));  // installed and waiting
+        // A stop sent before the handlers are in place would take the default action, which the
+        // kernel drops for a group no shell could continue; a busy machine can take that long.
+        ASSERT_EQ(reported(), 'r') << "the child never said its handlers were in place";
     }
     void TearDown() override {
         ::kill(child, SIGCONT);
@@ -69,13 +73,14 @@ protected:
         ::waitpid(child, &status, 0);
         ::close(report[0]);
     }
-    // A 'c' from the child within two seconds.
-    bool continue_reported() {
+    // The child's next word within ten seconds (a stopped child never says it), or 0.
+    char reported() {
         pollfd p{report[0], POLLIN, 0};
-        if (::poll(&p, 1, 2000) <= 0) return false;
+        if (::poll(&p, 1, 10000) <= 0) return 0;
         char c = 0;
-        return ::read(report[0], &c, 1) == 1;
+        return ::read(report[0], &c, 1) == 1 ? c : 0;
     }
+    bool continue_reported() { return reported() == 'c'; }
 
     bool stopped() const {
         std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
