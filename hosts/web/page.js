@@ -221,6 +221,9 @@
 
   // The button's distance from the window's edges (as page.html places it) and from the screen.
   const CORNER_GAP = 4;
+
+  // Whether a screen `width` CSS pixels wide shows each of its pixels as a whole block of device
+  // pixels.
   const atWholeMultiple = (width, ratio) => {
     const multiple = (width * ratio) / WIDTH;
     return multiple >= 1 && Math.abs(multiple - Math.round(multiple)) < 1e-6;
